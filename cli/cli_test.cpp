@@ -1,31 +1,157 @@
 // Runs the real qinghe-cli binary and checks its output, status and error lines.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "gbk_literal.h"
 #include "run_cli.h"
+#include "temp_dir_test.h"
+#include "version.h"
 
 namespace qinghe {
 namespace {
 
-TEST(CliTest, HelpAndVersion) {
-  Result help = RunCli({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("convert --mode 3|4"), std::string::npos);
-  Result version = RunCli({"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "qinghe-cli 3.0\n");
-  Result unknown = RunCli({"frobnicate"});
-  EXPECT_EQ(unknown.status, 2);
-  EXPECT_TRUE(unknown.out.empty());
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// Every command's help, usage errors (status 2) and failures of input or output
+// (status 1), each with the first line it writes to standard error.
+class CliStatusTest : public TempDirTest {};
+
+TEST_F(CliStatusTest, EachCommandAnswersWithItsStatusAndReason) {
+  const std::string list = dir_ + "/list.txt", db = dir_ + "/words.mdb";
+  std::ofstream(list) << "美丽\t漂亮\n";
+  ASSERT_EQ(RunCli({"db", "build", "--synonyms", list, "--out", db}).status, 0);
+  const std::string broken = dir_ + "/broken.mdb";
+  ASSERT_EQ(RunCli({"db", "build", "--synonyms", list, "--out", broken}).status, 0);
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(broken.c_str(), &handle), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(handle, "DROP TABLE ck", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(handle);
+  const std::string article = dir_ + "/a.html", missing = dir_ + "/missing.html";
+  std::ofstream(article, std::ios::binary) << Gbk("美丽");
+  const std::string bad_list = dir_ + "/bad.txt";
+  std::ofstream(bad_list) << "one word\n";
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string first_error_line;  // "" for none
+    std::string out_contains;      // for help: a line of the usage
+  };
+  const std::vector<Case> cases = {
+      // Help: on standard output, status 0.
+      {{"help"}, 0, "", "Usage: qinghe-cli COMMAND [OPTIONS]"},
+      {{"--help"}, 0, "", "Usage: qinghe-cli COMMAND [OPTIONS]"},
+      {{"help", "rewrite"}, 0, "", "Usage: qinghe-cli rewrite [OPTIONS] [FILE...]"},
+      {{"rewrite", "--help"}, 0, "", "Usage: qinghe-cli rewrite [OPTIONS] [FILE...]"},
+      {{"convert", "-h"}, 0, "", "Usage: qinghe-cli convert --mode 3|4 [OPTIONS] [FILE]"},
+      {{"db", "--help"}, 0, "", "Usage: qinghe-cli db SUBCOMMAND [OPTIONS]"},
+      {{"db", "build", "-h"}, 0, "", "Usage: qinghe-cli db build --synonyms LIST"},
+      {{"help", "db", "build"}, 0, "", "Usage: qinghe-cli db build --synonyms LIST"},
+      {{"--version"}, 0, "", std::string("qinghe-cli ") + kVersion},
+      // Usage errors: status 2.
+      {{}, 2, "Usage: qinghe-cli COMMAND [OPTIONS]", ""},
+      {{"db"}, 2, "Usage: qinghe-cli db SUBCOMMAND [OPTIONS]", ""},
+      {{"frobnicate"}, 2, "qinghe-cli: unknown command 'frobnicate' (see qinghe-cli --help)", ""},
+      {{"db", "drop"},
+       2,
+       "qinghe-cli db: unknown subcommand 'drop' (see qinghe-cli db --help)",
+       ""},
+      {{"help", "nothing"}, 2, "qinghe-cli help: no command 'nothing' (see qinghe-cli --help)", ""},
+      {{"convert", "--mode", "5"},
+       2,
+       "qinghe-cli convert: --mode must be 3 (traditional to simplified) or 4 (simplified to "
+       "traditional) (see qinghe-cli convert --help)",
+       ""},
+      {{"convert", "--mode", "3", "--bogus"},
+       2,
+       "qinghe-cli convert: unexpected argument '--bogus' (see qinghe-cli convert --help)",
+       ""},
+      {{"convert", "--mode", "3", "--input-encoding", "latin1"},
+       2,
+       "qinghe-cli convert: unknown encoding 'latin1' (see qinghe-cli convert --help)",
+       ""},
+      {{"rewrite", "--db", db, article, article},
+       2,
+       "qinghe-cli rewrite: several files need -o DIR (see qinghe-cli rewrite --help)",
+       ""},
+      {{"rewrite", "--seed", "x", article},
+       2,
+       "qinghe-cli rewrite: --seed takes a whole number from 0 to 4294967295 (see qinghe-cli "
+       "rewrite --help)",
+       ""},
+      {{"rewrite", "--frobnicate"},
+       2,
+       "qinghe-cli rewrite: unknown option '--frobnicate' (see qinghe-cli rewrite --help)",
+       ""},
+      {{"rewrite", "--output-encoding", "auto"},
+       2,
+       "qinghe-cli rewrite: --output-encoding takes utf-8 or gbk (see qinghe-cli rewrite --help)",
+       ""},
+      {{"db", "build", "--out", db},
+       2,
+       "qinghe-cli db build: needs --synonyms LIST and --out PATH (see qinghe-cli db build "
+       "--help)",
+       ""},
+      // Failures of input or output: status 1, the file and the reason named.
+      {{"convert", "--mode", "3", missing},
+       1,
+       "qinghe-cli convert: " + missing + ": No such file or directory",
+       ""},
+      {{"convert", "--mode", "3", dir_}, 1, "qinghe-cli convert: " + dir_ + ": is a directory", ""},
+      {{"rewrite", "--db", dir_ + "/no.mdb", article},
+       1,
+       "qinghe-cli rewrite: cannot open the word database: " + dir_ +
+           "/no.mdb: No such file or directory",
+       ""},
+      {{"rewrite", "--db", article, article},
+       1,
+       "qinghe-cli rewrite: cannot open the word database: " + article + ": not a database",
+       ""},
+      {{"rewrite", "--db", broken, article},
+       1,
+       "qinghe-cli rewrite: " + article + ": " + broken + ": table ck: no such table: ck",
+       ""},
+      {{"rewrite", "--db", db, missing},
+       1,
+       "qinghe-cli rewrite: " + missing + ": No such file or directory",
+       ""},
+      {{"rewrite", "--db", db, "-o", article, article},
+       1,
+       "qinghe-cli rewrite: " + article + ": Not a directory",
+       ""},
+      {{"db", "build", "--synonyms", list, "--out", db},
+       1,
+       "qinghe-cli db build: " + db + ": exists (use --force or --keep-replacements to replace it)",
+       ""},
+      {{"db", "build", "--synonyms", missing, "--out", dir_ + "/new.mdb"},
+       1,
+       "qinghe-cli db build: " + missing + ": No such file or directory",
+       ""},
+      {{"db", "build", "--synonyms", bad_list, "--out", dir_ + "/new.mdb"},
+       1,
+       "qinghe-cli db build: " + bad_list + ":1: expected two words separated by a tab or a comma",
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += " " + arg;
+    const CliRun r = RunCli(c.args);
+    EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
+    EXPECT_EQ(FirstLine(r.err), c.first_error_line) << shown;
+    if (!c.out_contains.empty()) {
+      EXPECT_NE(r.out.find(c.out_contains), std::string::npos) << shown << "\n" << r.out;
+    } else {
+      EXPECT_EQ(r.out, "") << shown;
+    }
+  }
 }
 
 TEST(CliConvertTest, ConvertsStandardInputAndFiles) {
-  Result r = RunCli({"convert", "--mode", "4"}, Gbk("国们发后") + std::string("\0tail", 5));
+  CliRun r = RunCli({"convert", "--mode", "4"}, Gbk("国们发后") + std::string("\0tail", 5));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, Gbk("國們發後"));
 
@@ -34,22 +160,10 @@ TEST(CliConvertTest, ConvertsStandardInputAndFiles) {
   r = RunCli({"convert", "--mode", "3", path});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, Gbk("干干<b>x</b>"));
-}
 
-TEST(CliConvertTest, ErrorsAreOneLineWithStatusTwoAndNoOutput) {
-  const std::vector<std::vector<std::string>> bad = {
-      {"convert", "--mode", "5"},
-      {"convert"},
-      {"convert", "--mode", "3", testing::TempDir() + "/no-such-file"},
-      {"convert", "--mode", "3", testing::TempDir()},
-      {"convert", "--mode", "3", "--bogus"},
-  };
-  for (const auto& args : bad) {
-    const Result r = RunCli(args);
-    EXPECT_EQ(r.status, 2) << args.back();
-    EXPECT_TRUE(r.out.empty()) << args.back();
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  }
+  r = RunCli({"convert", "--mode", "4", "--input-encoding", "utf-8", "--output-encoding", "utf-8"},
+             "国们发后");
+  EXPECT_EQ(r.out, "國們發後");
 }
 
 TEST(CliConvertTest, ConvertsTheWholeCodeSpaceKeepingItsLength) {
@@ -63,7 +177,7 @@ TEST(CliConvertTest, ConvertsTheWholeCodeSpaceKeepingItsLength) {
   }
   ASSERT_EQ(all.size(), 23940u * 2);
   for (const char* mode : {"3", "4"}) {
-    const Result r = RunCli({"convert", "--mode", mode}, all);
+    const CliRun r = RunCli({"convert", "--mode", mode}, all);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.size(), all.size()) << "mode " << mode;
   }

@@ -1,10 +1,16 @@
-// The subcommands of qinghe-cli. Each takes its own arguments (without the command
-// name), writes results to standard output and errors to standard error, and returns
-// the process exit status: 0 on success, 1 when some files failed, 2 on a usage error.
+// The commands of qinghe-cli and what they share. Each command takes its own arguments
+// (without the command name), writes results to standard output and errors, one line
+// each, to standard error, and returns the process exit status: 0 on success, 1 when some
+// input or output failed (a missing file, an unreadable database, a write error), 2 on a
+// usage error only.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "gbk_text.h"
+#include "status.h"
 
 namespace qinghe::cli {
 
@@ -13,5 +19,35 @@ using Args = std::vector<std::string>;
 int RunConvert(const Args& args);
 int RunDbBuild(const Args& args);
 int RunRewrite(const Args& args);
+
+// Usage texts: the whole tool, and each command ("rewrite", "convert", "db", "db build").
+extern const char* const kToolUsage;
+// The usage of `command`, or nullptr for a command that does not exist.
+const char* CommandUsage(std::string_view command);
+
+// True when `args` asks for help (-h or --help before any "--").
+bool AsksForHelp(const Args& args);
+
+// "qinghe-cli COMMAND: MESSAGE (see qinghe-cli COMMAND --help)" on standard error; 2.
+int UsageError(std::string_view command, const std::string& message);
+// "qinghe-cli COMMAND: MESSAGE" on standard error, control bytes escaped.
+void ReportError(std::string_view command, const Status& status);
+// `text` with every control byte written as \xNN, so that a file name cannot move the
+// cursor or change the colours of a terminal.
+std::string EscapeControls(std::string_view text);
+
+// How article files are read and written.
+enum class Encoding { kGbk, kUtf8, kAuto };
+
+// Parses "utf-8", "gbk" (and, for input only, "auto"); false for anything else.
+bool ParseEncoding(std::string_view name, bool allow_auto, Encoding& encoding);
+
+// The article text of file bytes: the bytes before the first zero byte, converted from
+// UTF-8 when `encoding` is kUtf8, or kAuto and they are valid UTF-8 that is not plain ASCII
+// (then `read_as_utf8` is set). Characters that code page 936 cannot write become numeric
+// character references.
+GbkText DecodeArticle(std::string_view bytes, Encoding encoding, bool& read_as_utf8);
+// The bytes to write for an article text: itself, or its UTF-8 for kUtf8.
+std::string EncodeArticle(const GbkText& text, Encoding encoding);
 
 }  // namespace qinghe::cli

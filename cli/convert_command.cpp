@@ -1,3 +1,4 @@
+// qinghe-cli convert: script conversion of one article.
 #include <iostream>
 
 #include "commands.h"
@@ -8,36 +9,51 @@
 namespace qinghe::cli {
 
 int RunConvert(const Args& args) {
+  constexpr std::string_view kCommand = "convert";
   int mode = 0;
+  Encoding input = Encoding::kGbk, output = Encoding::kGbk;
   std::string file = "-";
   bool have_file = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--mode" && i + 1 < args.size()) {
+    const std::string& arg = args[i];
+    const bool takes_value =
+        arg == "--mode" || arg == "--input-encoding" || arg == "--output-encoding";
+    if (takes_value && i + 1 < args.size()) {
       const std::string& value = args[++i];
-      mode = value == "3" ? 3 : value == "4" ? 4 : -1;
-    } else if (!have_file && (args[i] == "-" || args[i].rfind("-", 0) != 0)) {
-      file = args[i];
+      if (arg == "--mode") mode = value == "3" ? 3 : value == "4" ? 4 : -1;
+      if ((arg == "--input-encoding" && !ParseEncoding(value, true, input)) ||
+          (arg == "--output-encoding" && !ParseEncoding(value, false, output))) {
+        return UsageError(kCommand, "unknown encoding '" + value + "'");
+      }
+    } else if (takes_value) {
+      return UsageError(kCommand, arg + " needs a value");
+    } else if (!have_file && (arg == "-" || arg.rfind("-", 0) != 0)) {
+      file = arg;
       have_file = true;
     } else {
-      std::cerr << "qinghe-cli convert: unexpected argument '" << args[i] << "'\n";
-      return 2;
+      return UsageError(kCommand, "unexpected argument '" + arg + "'");
     }
   }
   if (mode != 3 && mode != 4) {
-    std::cerr << "qinghe-cli convert: --mode must be 3 (traditional to simplified) or 4 "
-                 "(simplified to traditional)\n";
-    return 2;
+    return UsageError(kCommand,
+                      "--mode must be 3 (traditional to simplified) or 4 (simplified to "
+                      "traditional)");
   }
-  std::string error;
-  const std::optional<std::string> bytes = ReadAll(file, error);
-  if (!bytes) {
-    std::cerr << "qinghe-cli convert: " << error << "\n";
-    return 2;
+  const Result<std::string> bytes = ReadWholeFile(file);
+  if (!bytes.ok()) {
+    ReportError(kCommand, bytes.status());
+    return 1;
   }
-  const GbkText converted = ConvertScript(BytesToText(*bytes), mode);
-  std::cout.write(converted.data(), static_cast<std::streamsize>(converted.size()));
+  bool utf8 = false;
+  const GbkText converted = ConvertScript(DecodeArticle(*bytes, input, utf8), mode);
+  const std::string out = EncodeArticle(converted, output);
+  std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
   std::cout.flush();
-  return std::cout ? 0 : 1;
+  if (!std::cout) {
+    ReportError(kCommand, {ErrorCode::kIoError, "standard output: write error"});
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace qinghe::cli

@@ -14,6 +14,7 @@
 namespace qinghe::cli {
 namespace {
 
+constexpr std::string_view kCommand = "db build";
 constexpr std::string_view kName = "qinghe-cli db build: ";
 
 struct Options {
@@ -84,7 +85,8 @@ bool ReadPairs(const std::string& name, std::string_view text, std::vector<Store
     std::string error;
     std::optional<std::pair<GbkText, GbkText>> pair = ParsePair(line, error);
     if (!pair) {
-      std::cerr << kName << name << ":" << number << ": " << error << "\n";
+      std::cerr << kName << EscapeControls(name) << ":" << number << ": " << EscapeControls(error)
+                << "\n";
       ok = false;
       continue;
     }
@@ -98,7 +100,9 @@ bool ReadPairs(const std::string& name, std::string_view text, std::vector<Store
   return ok;
 }
 
-bool ParseOptions(const Args& args, Options& options) {
+// The options, or nothing after a usage error has been reported.
+std::optional<Options> ParseOptions(const Args& args) {
+  Options options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if ((arg == "--synonyms" || arg == "--out") && i + 1 < args.size()) {
@@ -108,46 +112,49 @@ bool ParseOptions(const Args& args, Options& options) {
     } else if (arg == "--keep-replacements") {
       options.keep_replacements = true;
     } else {
-      std::cerr << kName << "unexpected argument '" << arg << "' (see qinghe-cli --help)\n";
-      return false;
+      UsageError(kCommand, "unexpected argument '" + arg + "'");
+      return std::nullopt;
     }
   }
   if (options.list.empty() || options.out.empty()) {
-    std::cerr << kName << "needs --synonyms LIST and --out PATH\n";
-    return false;
+    UsageError(kCommand, "needs --synonyms LIST and --out PATH");
+    return std::nullopt;
   }
-  return true;
+  return options;
 }
 
 }  // namespace
 
 int RunDbBuild(const Args& args) {
-  Options options;
-  if (!ParseOptions(args, options)) return 2;
+  const std::optional<Options> parsed = ParseOptions(args);
+  if (!parsed) return 2;
+  const Options& options = *parsed;
   std::error_code ec;
   const bool exists = std::filesystem::exists(options.out, ec);
   if (exists && !options.force && !options.keep_replacements) {
-    std::cerr << kName << options.out << ": exists (use --force to replace it)\n";
-    return 2;
+    ReportError(kCommand, {ErrorCode::kInvalid,
+                           options.out + ": exists (use --force or --keep-replacements to "
+                                         "replace it)"});
+    return 1;
   }
-  std::string error;
-  const std::optional<std::string> text = ReadAll(options.list, error);
-  if (!text) {
-    std::cerr << kName << error << "\n";
-    return 2;
+  const Result<std::string> text = ReadWholeFile(options.list);
+  if (!text.ok()) {
+    ReportError(kCommand, text.status());
+    return 1;
   }
   std::vector<StoredWordPair> pairs;
   int dropped = 0;
-  if (!ReadPairs(options.list, *text, pairs, dropped)) return 2;
+  if (!ReadPairs(options.list, *text, pairs, dropped)) return 1;
 
   const std::string keep_from = options.keep_replacements && exists ? options.out : "";
-  const std::optional<ByteSeq> image =
-      BuildDatabaseImage(pairs, kDatabasePassword, keep_from, error);
-  if (!image || !WriteFileAtomically(options.out, *image, true, error)) {
-    std::cerr << kName << error << "\n";
+  const Result<ByteSeq> image = BuildDatabaseImage(pairs, kDatabasePassword, keep_from);
+  Status status = image.status();
+  if (status.ok()) status = WriteFileAtomically(options.out, *image, true);
+  if (!status.ok()) {
+    ReportError(kCommand, status);
     return 1;
   }
-  std::cerr << kName << options.out << ": " << pairs.size() << " pairs";
+  std::cerr << kName << EscapeControls(options.out) << ": " << pairs.size() << " pairs";
   if (dropped > 0) std::cerr << ", " << dropped << " repeated or reversed pairs dropped";
   if (!keep_from.empty()) std::cerr << ", replacement list kept";
   std::cerr << "\n";

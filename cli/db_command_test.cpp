@@ -24,7 +24,7 @@ class DbBuildTest : public TempDirTest {
     out_ = dir_ + "/" + kDatabaseFileName;
   }
   void WriteList(const std::string& text) { std::ofstream(list_, std::ios::binary) << text; }
-  Result Build(std::vector<std::string> extra = {}) {
+  CliRun Build(std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"db", "build", "--synonyms", list_, "--out", out_};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunCli(args);
@@ -33,7 +33,8 @@ class DbBuildTest : public TempDirTest {
   // The pairs of ck, unscrambled, in stored order, each checked to carry no = 1, 2, ...
   std::vector<SynonymPair> Pairs() {
     DatabaseConnection connection;
-    EXPECT_TRUE(connection.ConnectDatabase(out_, kDatabasePassword)) << connection.LastError();
+    const Status status = connection.ConnectDatabase(out_, kDatabasePassword);
+    EXPECT_TRUE(status.ok()) << status.message();
     RecordCursor cursor;
     cursor.AttachCursor(connection);
     std::vector<SynonymPair> pairs;
@@ -65,7 +66,7 @@ TEST_F(DbBuildTest, NumbersThePairsInFileOrderAndDropsRepeats) {
       "美丽\t好看\n"   // a new pair sharing a word
       "1,000,一千\n"   // the first comma splits
       "Apple\tpear");  // differs in case: kept; no line end at the end of the file
-  const Result r = Build();
+  const CliRun r = Build();
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("2 repeated or reversed pairs dropped"), std::string::npos) << r.err;
   const std::vector<SynonymPair> expected = {{Gbk("美丽"), Gbk("漂亮")},
@@ -83,14 +84,15 @@ TEST_F(DbBuildTest, BadLinesAreNamedAndNothingIsWritten) {
       {"a,b\n\n,b\n", "list.txt:3: empty word"},
       {"a\t \n", "list.txt:1: empty word"},
       {"a,b\nx\t😀\n", "list.txt:2: '😀' cannot be written in code page 936"},
-      {"a\x1F,b\n", "list.txt:1: 'a\x1F' contains a zero byte or the scrambling key 0x1F"},
+      // Control bytes are escaped in the message.
+      {"a\x1F,b\n", "list.txt:1: 'a\\x1F' contains a zero byte or the scrambling key 0x1F"},
       {"a\tb\tc\n", "list.txt:1: more than two words"},
       {"a,\xC3\n", "list.txt:1: '\xC3' cannot be written"},
   };
   for (const auto& [list, message] : cases) {
     WriteList(list);
-    const Result r = Build();
-    EXPECT_EQ(r.status, 2) << list;
+    const CliRun r = Build();
+    EXPECT_EQ(r.status, 1) << list;
     EXPECT_NE(r.err.find("qinghe-cli db build: " + dir_ + "/" + message), std::string::npos)
         << r.err;
     EXPECT_FALSE(std::filesystem::exists(out_)) << list;
@@ -102,8 +104,8 @@ TEST_F(DbBuildTest, ReplacesAnExistingFileOnlyWhenAskedTo) {
   WriteList("a,b\n");
   ASSERT_EQ(Build().status, 0);
   WriteList("c,d\n");
-  const Result refused = Build();
-  EXPECT_EQ(refused.status, 2);
+  const CliRun refused = Build();
+  EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("exists"), std::string::npos);
   EXPECT_EQ(Pairs(), (std::vector<SynonymPair>{{"a", "b"}}));
   ASSERT_EQ(Build({"--force"}).status, 0);
@@ -117,7 +119,7 @@ TEST_F(DbBuildTest, RebuildKeepsTheReplacementList) {
   ASSERT_EQ(Build({"--keep-replacements"}).status, 0);  // nothing to keep yet
   {
     DatabaseConnection connection;
-    ASSERT_TRUE(connection.ConnectDatabase(out_, kDatabasePassword));
+    ASSERT_TRUE(connection.ConnectDatabase(out_, kDatabasePassword).ok());
     RecordCursor cursor;
     cursor.AttachCursor(connection);
     ASSERT_TRUE(cursor.OpenTable("th"));
@@ -128,12 +130,12 @@ TEST_F(DbBuildTest, RebuildKeepsTheReplacementList) {
     ASSERT_TRUE(cursor.SaveRecord());
   }
   WriteList("c,d\ne,f\n");
-  const Result r = Build({"--keep-replacements"});
+  const CliRun r = Build({"--keep-replacements"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Pairs(), (std::vector<SynonymPair>{{"c", "d"}, {"e", "f"}}));
   EXPECT_EQ(replacements_, 1);
   DatabaseConnection connection;
-  ASSERT_TRUE(connection.ConnectDatabase(out_, kDatabasePassword));
+  ASSERT_TRUE(connection.ConnectDatabase(out_, kDatabasePassword).ok());
   RecordCursor cursor;
   cursor.AttachCursor(connection);
   ASSERT_TRUE(cursor.OpenTable("th"));
@@ -143,14 +145,14 @@ TEST_F(DbBuildTest, RebuildKeepsTheReplacementList) {
 
   // A file that cannot be read is left alone instead of being replaced.
   std::ofstream(out_, std::ios::binary) << "not a database";
-  const Result unreadable = Build({"--keep-replacements"});
+  const CliRun unreadable = Build({"--keep-replacements"});
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_EQ(Slurp(out_), "not a database");
 }
 
 TEST_F(DbBuildTest, TheShippedWordListBuildsWithoutRepeats) {
   list_ = std::string(QINGHE_SOURCE_DIR) + "/assets/synonyms.txt";
-  const Result r = Build();
+  const CliRun r = Build();
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("dropped"), std::string::npos) << r.err;
   std::ifstream in(list_);

@@ -1,25 +1,28 @@
-#include <sys/stat.h>
-
+// qinghe-cli rewrite: the window's rewrite on files and folders, through the same session.
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <new>
+#include <optional>
 #include <set>
 
 #include "commands.h"
 #include "database.h"
 #include "file_io.h"
-#include "pipeline.h"
-#include "synonyms.h"
+#include "rewrite_session.h"
 
 namespace qinghe::cli {
 namespace {
+
+constexpr std::string_view kCommand = "rewrite";
 
 struct RewriteArgs {
   std::string db;
   bool traditional = false, reverse = false, to_traditional = false, shuffle = false;
   std::optional<std::uint32_t> seed;
   std::string out_dir;
+  Encoding input = Encoding::kGbk, output = Encoding::kGbk;
   std::vector<std::string> files;
 };
 
@@ -40,40 +43,16 @@ class FileHost final : public RewriteHost {
   GbkText article_;
 };
 
-// The word pairs, read through the cursor once and again only when the database file
-// (or its write-ahead log) has changed since.
-class CachedPairs {
- public:
-  CachedPairs(std::string path, RecordCursor& cursor) : path_(std::move(path)), cursor_(cursor) {}
-
-  const std::vector<SynonymPair>& Get() {
-    const std::string stamp = Stamp(path_) + "|" + Stamp(path_ + "-wal");
-    if (!loaded_ || stamp != stamp_) {
-      pairs_ = ReadSynonymPairs(cursor_);
-      stamp_ = stamp;
-      loaded_ = true;
-    }
-    return pairs_;
+// Line breaks of a file written on Linux (LF only, no CR anywhere) as CR LF.
+GbkText WithCrLf(GbkText text) {
+  if (text.find('\r') != GbkText::npos || text.find('\n') == GbkText::npos) return text;
+  GbkText out;
+  out.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
   }
-
- private:
-  static std::string Stamp(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return "-";
-    return std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
-           std::to_string(info.st_mtim.tv_nsec);
-  }
-
-  std::string path_;
-  RecordCursor& cursor_;
-  std::vector<SynonymPair> pairs_;
-  std::string stamp_;
-  bool loaded_ = false;
-};
-
-int Usage(const std::string& message) {
-  std::cerr << "qinghe-cli rewrite: " << message << " (see qinghe-cli --help)\n";
-  return 2;
+  return out;
 }
 
 std::optional<RewriteArgs> Parse(const Args& args, int& status) {
@@ -81,9 +60,6 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const auto value = [&]() -> const std::string* {
-      return i + 1 < args.size() ? &args[++i] : nullptr;
-    };
     if (options_done || arg == "-" || arg.rfind("-", 0) != 0) {
       parsed.files.push_back(arg);
     } else if (arg == "--") {
@@ -96,35 +72,68 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
       parsed.to_traditional = true;
     } else if (arg == "--shuffle") {
       parsed.shuffle = true;
-    } else if (arg == "--db" || arg == "-o" || arg == "--seed") {
-      const std::string* v = value();
-      if (!v || v->empty()) {
-        status = Usage(arg + " needs a value");
+    } else if (arg == "--db" || arg == "-o" || arg == "--seed" || arg == "--input-encoding" ||
+               arg == "--output-encoding") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        status = UsageError(kCommand, arg + " needs a value");
         return std::nullopt;
       }
-      if (arg == "--db") parsed.db = *v;
-      if (arg == "-o") parsed.out_dir = *v;
+      const std::string& v = args[++i];
+      if (arg == "--db") parsed.db = v;
+      if (arg == "-o") parsed.out_dir = v;
       if (arg == "--seed") {
         std::uint32_t seed = 0;
-        const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), seed);
-        if (ec != std::errc() || end != v->data() + v->size()) {
-          status = Usage("--seed takes a whole number from 0 to 4294967295");
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+        if (ec != std::errc() || end != v.data() + v.size()) {
+          status = UsageError(kCommand, "--seed takes a whole number from 0 to 4294967295");
           return std::nullopt;
         }
         parsed.seed = seed;
       }
+      if ((arg == "--input-encoding" && !ParseEncoding(v, true, parsed.input)) ||
+          (arg == "--output-encoding" && !ParseEncoding(v, false, parsed.output))) {
+        status = UsageError(
+            kCommand,
+            arg + " takes " + (arg == "--input-encoding" ? "utf-8, gbk or auto" : "utf-8 or gbk"));
+        return std::nullopt;
+      }
     } else {
-      status = Usage("unknown option '" + arg + "'");
+      status = UsageError(kCommand, "unknown option '" + arg + "'");
       return std::nullopt;
     }
   }
   if (parsed.files.empty()) parsed.files.push_back("-");
   if (parsed.files.size() > 1 && parsed.out_dir.empty()) {
-    status = Usage("several files need -o DIR");
+    status = UsageError(kCommand, "several files need -o DIR");
     return std::nullopt;
   }
   if (parsed.db.empty()) parsed.db = ProgramDirectory() + "/" + kDatabaseFileName;
   return parsed;
+}
+
+// Rewrites one input and writes its result; the error of whatever failed.
+Status RewriteOne(RewriteSession& session, const RewriteArgs& options, const std::string& file,
+                  const std::string& target, bool& told_utf8) {
+  Result<std::string> bytes = ReadWholeFile(file);
+  if (!bytes.ok()) return bytes.status();
+  bool utf8 = false;
+  GbkText article = WithCrLf(DecodeArticle(*bytes, options.input, utf8));
+  if (utf8 && options.input == Encoding::kAuto && !told_utf8) {
+    std::cerr << "qinghe-cli rewrite: " << EscapeControls(file)
+              << ": read as UTF-8 (valid UTF-8 that is not plain ASCII)\n";
+    told_utf8 = true;
+  }
+  FileHost host(options, std::move(article));
+  Result<GbkText> result = session.Rewrite(host);
+  if (!result.ok()) return result.status().WithContext(file);
+  const std::string out = EncodeArticle(*result, options.output);
+  if (target.empty()) {
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    std::cout.flush();
+    if (!std::cout) return {ErrorCode::kIoError, "standard output: write error"};
+    return {};
+  }
+  return WriteFileAtomically(target, out, /*overwrite=*/true);
 }
 
 }  // namespace
@@ -135,66 +144,56 @@ int RunRewrite(const Args& args) {
   if (!parsed) return status;
   const RewriteArgs& options = *parsed;
 
-  if (!options.out_dir.empty() && !std::filesystem::is_directory(options.out_dir)) {
-    std::cerr << "qinghe-cli rewrite: " << options.out_dir << ": not a directory\n";
-    return 2;
+  if (!options.out_dir.empty()) {
+    if (Status made = MakeDirectories(options.out_dir); !made.ok()) {
+      ReportError(kCommand, made);
+      return 1;
+    }
   }
-  SetStoreMessageHook(
-      [](const std::string& text) { std::cerr << "qinghe-cli rewrite: " << text << "\n"; });
-  DatabaseConnection connection;
-  RecordCursor cursor;
-  if (!connection.ConnectDatabase(options.db, kDatabasePassword) ||
-      !cursor.AttachCursor(connection)) {
-    std::cerr << "qinghe-cli rewrite: cannot open the word database " << options.db << "\n";
-    return 2;
+  Result<std::unique_ptr<RewriteSession>> session = RewriteSession::Open(options.db);
+  if (!session.ok()) {
+    ReportError(kCommand, session.status().WithContext("cannot open the word database"));
+    return 1;
   }
   if (options.seed) {
     const std::uint32_t seed = *options.seed;
     SetTickSource([seed] { return seed; });
   }
-  CachedPairs pairs(options.db, cursor);
-  const SynonymStage exchange = [&pairs](std::string_view text) {
-    return ExchangeIndexed(text, pairs.Get());
-  };
 
   const bool batch = !options.out_dir.empty();
   std::set<std::string> written;
+  bool told_utf8 = false;
   int failed = 0;
   const std::size_t total = options.files.size();
   for (std::size_t n = 0; n < total; ++n) {
     const std::string& file = options.files[n];
     const std::string name =
         file == "-" ? "stdin.html" : std::filesystem::path(file).filename().string();
-    if (batch) std::cerr << "[" << n + 1 << "/" << total << "] " << file << "\n";
-    std::string error;
-    const std::optional<std::string> bytes = ReadAll(file, error);
-    if (!bytes) {
-      std::cerr << "qinghe-cli rewrite: " << error << "\n";
-      ++failed;
-      continue;
+    if (batch) std::cerr << "[" << n + 1 << "/" << total << "] " << EscapeControls(file) << "\n";
+    std::string target;
+    if (batch) {
+      if (!written.insert(name).second) {
+        ReportError(kCommand, {ErrorCode::kInvalid,
+                               file + ": another input already wrote " + name + "; skipped"});
+        ++failed;
+        continue;
+      }
+      target = (std::filesystem::path(options.out_dir) / name).string();
     }
-    FileHost host(options, BytesToText(*bytes));
-    const GbkText result = RunRewriteStages(host, exchange);
-    if (!batch) {
-      std::cout.write(result.data(), static_cast<std::streamsize>(result.size()));
-      std::cout.flush();
-      if (!std::cout) ++failed;
-      continue;
+    Status done;
+    try {
+      done = RewriteOne(**session, options, file, target, told_utf8);
+    } catch (const std::bad_alloc&) {
+      done = Status(ErrorCode::kOutOfMemory, file + ": out of memory");
     }
-    if (!written.insert(name).second) {
-      std::cerr << "qinghe-cli rewrite: " << file << ": another input already wrote " << name
-                << "; skipped\n";
-      ++failed;
-      continue;
-    }
-    const std::string target = (std::filesystem::path(options.out_dir) / name).string();
-    if (!WriteFileAtomically(target, result, /*overwrite=*/true, error)) {
-      std::cerr << "qinghe-cli rewrite: " << error << "\n";
+    if (!done.ok()) {
+      ReportError(kCommand, done);
       ++failed;
     }
   }
-  if (failed > 0 && batch)
+  if (failed > 0 && batch) {
     std::cerr << "qinghe-cli rewrite: " << failed << " of " << total << " files failed\n";
+  }
   return failed > 0 ? 1 : 0;
 }
 

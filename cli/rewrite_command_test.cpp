@@ -1,5 +1,6 @@
 // qinghe-cli rewrite, run as a real process on a real word database.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,16 +20,17 @@ class RewriteCommandTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     std::ofstream(dir_ + "/pairs.txt") << "美丽\t漂亮\n开心,快乐\n";
-    const Result built = RunCli({"db", "build", "--synonyms", dir_ + "/pairs.txt", "--out", Db()});
+    const CliRun built = RunCli({"db", "build", "--synonyms", dir_ + "/pairs.txt", "--out", Db()});
     ASSERT_EQ(built.status, 0) << built.err;
   }
   std::string Db() const { return dir_ + "/words.mdb"; }
+  sqlite3* db_ = nullptr;
   std::string Article(const std::string& name, const std::string& utf8) const {
     const std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary) << Gbk(utf8);
     return path;
   }
-  Result Rewrite(std::vector<std::string> args, const std::string& input = "") const {
+  CliRun Rewrite(std::vector<std::string> args, const std::string& input = "") const {
     args.insert(args.begin(), {"rewrite", "--db", Db()});
     return RunCli(args, input);
   }
@@ -36,7 +38,7 @@ class RewriteCommandTest : public TempDirTest {
 
 TEST_F(RewriteCommandTest, OneFileOrStandardInputGoesToStandardOutput) {
   const std::string path = Article("a.html", "美丽的花<br>让人开心\r\n");
-  Result r = Rewrite({path});
+  CliRun r = Rewrite({path});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, Gbk("漂亮的花<BR>让人快乐<BR>"));
   EXPECT_TRUE(r.err.empty()) << r.err;
@@ -55,8 +57,8 @@ TEST_F(RewriteCommandTest, FlagsChooseTheStages) {
   const std::string traditional = Article("t.html", "美麗的花");
   EXPECT_EQ(Rewrite({"--traditional", traditional}).out, ConvertScript(Gbk("漂亮的花"), 4));
 
-  const Result first = Rewrite({"--shuffle", "--seed", "7", path});
-  const Result again = Rewrite({"--shuffle", "--seed", "7", path});
+  const CliRun first = Rewrite({"--shuffle", "--seed", "7", path});
+  const CliRun again = Rewrite({"--shuffle", "--seed", "7", path});
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.out, again.out);
   const std::string one = Gbk("第一段漂亮。\r\n"), two = Gbk("<BR>第二段。\r\n");
@@ -71,7 +73,7 @@ TEST_F(RewriteCommandTest, BatchWritesEachResultAndGoesOnPastFailures) {
   const std::string b = Article("b.html", "开心");
   const std::string same_name = dir_ + "/other/a.html";
   std::ofstream(same_name) << "x";
-  const Result r = Rewrite({"-o", out, a, dir_ + "/missing.html", b, same_name});
+  const CliRun r = Rewrite({"-o", out, a, dir_ + "/missing.html", b, same_name});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out.empty());
   EXPECT_NE(r.err.find("[1/4] " + a), std::string::npos) << r.err;
@@ -82,34 +84,79 @@ TEST_F(RewriteCommandTest, BatchWritesEachResultAndGoesOnPastFailures) {
   EXPECT_FALSE(fs::exists(out + "/missing.html"));
 }
 
-TEST_F(RewriteCommandTest, UsageAndDatabaseErrorsAreOneLineWithStatusTwo) {
-  const std::string a = Article("a.html", "美丽");
-  const std::vector<std::vector<std::string>> bad = {
-      {"rewrite", "--db", Db(), a, a},                     // several files without -o
-      {"rewrite", "--db", Db(), "--seed", "x", a},         // not a number
-      {"rewrite", "--db", Db(), "--frobnicate", a},        // unknown option
-      {"rewrite", "--db", Db(), "-o", dir_ + "/nope", a},  // no such directory
-      {"rewrite", "--db", dir_ + "/missing.mdb", a},       // no database
-      {"rewrite", "--db", a, a},                           // not a database
-  };
-  for (const auto& args : bad) {
-    const Result r = RunCli(args);
-    EXPECT_EQ(r.status, 2) << args[3];
-    EXPECT_TRUE(r.out.empty()) << args[3];
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+TEST_F(RewriteCommandTest, Utf8FilesInAndOut) {
+  const std::string utf8 = dir_ + "/u.html";
+  std::ofstream(utf8, std::ios::binary) << "美丽😀";
+  const std::string gbk = Article("g.html", "美丽");
+  // Read as UTF-8; the emoji, which code page 936 cannot write, becomes a reference.
+  CliRun r = Rewrite({"--input-encoding", "utf-8", utf8});
+  EXPECT_EQ(r.out, Gbk("漂亮&#128512;"));
+  r = Rewrite({"--input-encoding", "utf-8", "--output-encoding", "utf-8", utf8});
+  EXPECT_EQ(r.out, "漂亮&#128512;");
+  // auto: the UTF-8 file is read as UTF-8 (said once per run), the code page 936 file
+  // as it is.
+  const std::string utf8_too = dir_ + "/v.html";
+  std::ofstream(utf8_too, std::ios::binary) << "开心";
+  r = Rewrite({"--input-encoding", "auto", "--output-encoding", "utf-8", "-o", dir_ + "/out", utf8,
+               gbk, utf8_too});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(dir_ + "/out/u.html"), "漂亮&#128512;");
+  EXPECT_EQ(Slurp(dir_ + "/out/v.html"), "快乐");
+  EXPECT_EQ(Slurp(dir_ + "/out/g.html"), "漂亮");
+  std::size_t notices = 0;
+  for (std::size_t at = r.err.find("read as UTF-8"); at != std::string::npos;
+       at = r.err.find("read as UTF-8", at + 1)) {
+    ++notices;
   }
+  EXPECT_EQ(notices, 1u) << r.err;
+}
+
+TEST_F(RewriteCommandTest, LinuxLineBreaksAreParagraphs) {
+  const std::string lf = Article("lf.html", "第一段。\n第二段。\n");
+  EXPECT_EQ(Rewrite({"--reverse", lf}).out, Gbk("第二段。<BR>第一段。<BR>"));
+  // A file with any CR is taken byte for byte: its lone LF is no break.
+  const std::string mixed = Article("mixed.html", "第一段。\r\n第二\n段。");
+  EXPECT_EQ(Rewrite({"--reverse", mixed}).out, Gbk("第二\n段。<BR>第一段。<BR>"));
+}
+
+TEST_F(RewriteCommandTest, TheOutputFolderIsCreated) {
+  const std::string out = dir_ + "/new/deeper";
+  const CliRun r = Rewrite({"-o", out, Article("a.html", "美丽")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(out + "/a.html"), Gbk("漂亮"));
+}
+
+TEST_F(RewriteCommandTest, AWordTableThatCannotBeReadFailsEveryFile) {
+  ASSERT_EQ(sqlite3_open_v2(Db().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db_, "DROP TABLE ck", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db_);
+  const std::string a = Article("a.html", "美丽"), b = Article("b.html", "开心");
+  const CliRun r = Rewrite({"-o", dir_ + "/out", a, b});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("qinghe-cli rewrite: " + a + ": " + Db() + ": table ck: no such table: ck"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("2 of 2 files failed"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ + "/out/a.html"));
 }
 
 TEST(RewriteDefaultDatabaseTest, TheSampleArticleIsVisiblyRewritten) {
   const std::string bin = fs::path(QINGHE_CLI).parent_path().string();
   const std::string sample = Slurp(bin + "/sample_article.html");
   ASSERT_FALSE(sample.empty());
-  const Result r = RunCli({"rewrite", bin + "/sample_article.html"});
+  const CliRun r = RunCli({"rewrite", bin + "/sample_article.html"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out, sample);
-  // Paragraph markup survives; only words changed.
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '<'),
-            std::count(sample.begin(), sample.end(), '<'));
+  // Paragraph markup survives; only words changed, and each line break of the file (LF
+  // only) became a break of the article.
+  const auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count(r.out, "<p>"), count(sample, "<p>"));
+  EXPECT_EQ(count(r.out, "<BR>"), count(sample, "\n"));
 }
 
 }  // namespace

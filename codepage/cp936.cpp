@@ -96,6 +96,12 @@ std::optional<std::string> GbkToUtf8(std::string_view gbk) {
   return out;
 }
 
+bool IsValidUtf8(std::string_view text) {
+  Converter to_utf32("UTF-32LE", "UTF-8");
+  std::string out;
+  return to_utf32.ok() && to_utf32.Convert(text, out) == text.size();
+}
+
 std::string GbkToUtf8Lossy(std::string_view gbk) {
   Converter to_utf8("UTF-8", "CP936");
   std::string out;

@@ -21,6 +21,9 @@ std::string Utf8ToGbkWithReferences(std::string_view utf8);
 // UTF-8 of code page 936 bytes, or nothing when they are not valid code page 936.
 std::optional<std::string> GbkToUtf8(std::string_view gbk);
 
+// True when `text` is valid UTF-8 throughout (the empty text is).
+bool IsValidUtf8(std::string_view text);
+
 // As GbkToUtf8, but a byte that does not start a valid character becomes U+FFFD.
 std::string GbkToUtf8Lossy(std::string_view gbk);
 

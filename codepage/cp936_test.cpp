@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace qinghe {
 namespace {
 
@@ -27,6 +29,23 @@ TEST(Cp936Test, InvalidGbkFailsStrictlyAndIsReplacedWhenLossy) {
             "a\xEF\xBF\xBD"
             "b");
   EXPECT_EQ(GbkToUtf8Lossy("\xD6\xD0\xB0"), "中\xEF\xBF\xBD");
+}
+
+TEST(Cp936Test, Utf8ValidityIsStrict) {
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"", true},
+      {"plain ascii", true},
+      {"中文😀", true},
+      {"\xD6\xD0\xCE\xC4", false},  // 中文 in code page 936
+      {"\xE4\xB8", false},          // cut short
+      {"\xC0\xAF", false},          // overlong '/'
+      {"\xED\xA0\x80", false},      // a surrogate
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
 }
 
 }  // namespace

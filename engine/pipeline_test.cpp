@@ -44,11 +44,20 @@ MemoryCursor Words() {
   return MemoryCursor({{"ck", {row("1", "美丽", "漂亮"), row("2", "干", "做")}}});
 }
 
+// The stages with the exchange over the word table of `words`.
+GbkText Rewrite(RewriteHost& host, MemoryCursor& words) {
+  const Result<GbkText> result = RunRewriteStages(
+      host,
+      [&words](std::string_view text) -> Result<GbkText> { return ExchangeSynonyms(text, words); });
+  EXPECT_TRUE(result.ok()) << result.status().message();
+  return result.ok() ? *result : GbkText();
+}
+
 TEST(PipelineTest, SimplifiedPathNormalisesAndExchanges) {
   FakeHost host;
   host.article = Gbk("美丽<br>的花\r\n");
   MemoryCursor words = Words();
-  EXPECT_EQ(RunRewriteStages(host, words), Gbk("漂亮<BR>的花<BR>"));
+  EXPECT_EQ(Rewrite(host, words), Gbk("漂亮<BR>的花<BR>"));
   EXPECT_EQ(host.asked, (std::vector<std::string>{"simplified", "mode", "article", "reverse",
                                                   "to_traditional", "shuffle"}));
 }
@@ -59,12 +68,12 @@ TEST(PipelineTest, TraditionalPathExchangesInSimplifiedAndComesOutTraditional) {
   host.traditional = true;
   host.article = Gbk("美麗的花<br>幹活");
   MemoryCursor words = Words();
-  const GbkText result = RunRewriteStages(host, words);
+  const GbkText result = Rewrite(host, words);
   // 幹 becomes 干 for the exchange, which turns it into 做, and 漂亮 into 漂亮's traditional form.
   EXPECT_EQ(result, ConvertScript(Gbk("漂亮的花<BR>做活"), 4));
   // Converting to traditional once more (生成繁体) changes nothing.
   host.to_traditional = true;
-  EXPECT_EQ(RunRewriteStages(host, words), result);
+  EXPECT_EQ(Rewrite(host, words), result);
 }
 
 TEST(PipelineTest, ReversalConversionAndShuffleFollowTheOptions) {
@@ -72,15 +81,15 @@ TEST(PipelineTest, ReversalConversionAndShuffleFollowTheOptions) {
   host.article = Gbk("第一段。<br>第二段。");
   host.reverse = true;
   MemoryCursor words = Words();
-  EXPECT_EQ(RunRewriteStages(host, words), Gbk("第二段。<BR>第一段。<BR>"));
+  EXPECT_EQ(Rewrite(host, words), Gbk("第二段。<BR>第一段。<BR>"));
 
   host.reverse = false;
   host.to_traditional = true;
-  EXPECT_EQ(RunRewriteStages(host, words), ConvertScript(Gbk("第一段。<BR>第二段。"), 4));
+  EXPECT_EQ(Rewrite(host, words), ConvertScript(Gbk("第一段。<BR>第二段。"), 4));
 
   host.to_traditional = false;
   host.shuffle = true;
-  const GbkText shuffled = RunRewriteStages(host, words);
+  const GbkText shuffled = Rewrite(host, words);
   const GbkText first = Gbk("第一段。\r\n"), second = Gbk("<BR>第二段。\r\n");
   EXPECT_TRUE(shuffled == first + second || shuffled == second + first) << shuffled;
 }
@@ -91,7 +100,7 @@ TEST(PipelineTest, OtherModeReadsNoArticle) {
   host.article = Gbk("美丽");
   host.to_traditional = true;
   MemoryCursor words = Words();
-  EXPECT_EQ(RunRewriteStages(host, words), "");
+  EXPECT_EQ(Rewrite(host, words), "");
   EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), "article"), 0);
 }
 
@@ -99,11 +108,31 @@ TEST(PipelineTest, OptionsAreReadWhenTheirStageIsReached) {
   FakeHost host;
   host.article = Gbk("美丽");
   // The user ticks 生成繁体 while the synonym stage runs: it takes effect in this run.
-  const GbkText result = RunRewriteStages(host, [&host](std::string_view text) {
-    host.to_traditional = true;
-    return GbkText(text);
-  });
-  EXPECT_EQ(result, ConvertScript(Gbk("美丽"), 4));
+  const Result<GbkText> result =
+      RunRewriteStages(host, [&host](std::string_view text) -> Result<GbkText> {
+        host.to_traditional = true;
+        return GbkText(text);
+      });
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(*result, ConvertScript(Gbk("美丽"), 4));
+}
+
+TEST(PipelineTest, AFailedSynonymStageEndsTheRewriteWithItsError) {
+  for (const bool traditional : {false, true}) {
+    FakeHost host;
+    host.simplified = !traditional;
+    host.traditional = traditional;
+    host.article = Gbk("美丽");
+    host.shuffle = true;
+    const Result<GbkText> result = RunRewriteStages(host, [](std::string_view) -> Result<GbkText> {
+      return Status(ErrorCode::kCorrupt, "words.mdb: table ck: no such table: ck");
+    });
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.status().message(), "words.mdb: table ck: no such table: ck");
+    // No later stage asked for its option.
+    EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), "to_traditional"), 0);
+    EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), "shuffle"), 0);
+  }
 }
 
 }  // namespace

@@ -39,22 +39,22 @@ std::optional<ConnectionTarget> ParseConnectionString(std::string_view connectio
 DatabaseConnection::DatabaseConnection() = default;
 DatabaseConnection::~DatabaseConnection() = default;
 
-bool DatabaseConnection::ConnectDatabase(const std::string& path, const std::string& password) {
+Status DatabaseConnection::ConnectDatabase(const std::string& path, const std::string& password) {
   connection_string_ = BuildConnectionString(path, password);
   store_.reset();
-  last_error_.clear();
+  path_.clear();
   const std::optional<ConnectionTarget> target = ParseConnectionString(connection_string_);
-  if (!target) {
-    last_error_ = "malformed connection string";
-    return false;
-  }
-  store_ = SqliteStore::Open(target->path, target->password, last_error_);
-  return store_ != nullptr;
+  if (!target) return {ErrorCode::kInvalid, "malformed connection string"};
+  Result<std::unique_ptr<SqliteStore>> store = SqliteStore::Open(target->path, target->password);
+  if (!store.ok()) return store.status();
+  store_ = std::move(store).value();
+  path_ = target->path;
+  return {};
 }
 
 const std::string& DatabaseConnection::ConnectionString() const { return connection_string_; }
 bool DatabaseConnection::IsOpen() const { return store_ != nullptr; }
-const std::string& DatabaseConnection::LastError() const { return last_error_; }
+const std::string& DatabaseConnection::Path() const { return path_; }
 TableStore* DatabaseConnection::Store() { return store_.get(); }
 
 }  // namespace qinghe

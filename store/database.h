@@ -48,20 +48,20 @@ class DatabaseConnection {
   DatabaseConnection& operator=(const DatabaseConnection&) = delete;
 
   // Builds the connection string from `path` (UTF-8 file-system path) and `password`,
-  // closes an open connection, then opens the file named in the string. False for a
-  // missing file (which is never created), a file that is not such a database, a wrong
-  // password, or a file that another connection holds locked; LastError says which.
-  bool ConnectDatabase(const std::string& path, const std::string& password);
+  // closes an open connection, then opens the file named in the string. An error naming
+  // the file and the cause for a missing file (which is never created), a file that is not
+  // such a database, a wrong password, or a file that another connection holds locked.
+  Status ConnectDatabase(const std::string& path, const std::string& password);
   const std::string& ConnectionString() const;
   bool IsOpen() const;
-  // Why the last ConnectDatabase failed (UTF-8), empty after a success.
-  const std::string& LastError() const;
+  // The file of the open connection; empty when closed.
+  const std::string& Path() const;
   // The open data engine, or nullptr when the connection is closed.
   TableStore* Store();
 
  private:
   std::string connection_string_;
-  std::string last_error_;
+  std::string path_;
   std::unique_ptr<TableStore> store_;
 };
 
@@ -79,9 +79,9 @@ class RecordCursor final : public CursorReader {
   // Closes the cursor if it is open; pending changes are dropped.
   void CloseTable() override;
   // Closes first, then reads every record of `table` into the set; the first record is
-  // current (or the end for an empty table). When the engine reports an error, the store's
-  // message hook gets its description, the cursor stays closed and the result is false;
-  // without an attached connection the result is false with no message.
+  // current (or the end for an empty table). When the engine reports an error the cursor
+  // stays closed, the result is false and LastStatus holds the engine's description, for
+  // the caller to show.
   bool OpenTable(std::string_view table) override;
   // Records in the set that are not deleted; -1 when closed.
   int RecordCount() override;
@@ -129,6 +129,10 @@ class RecordCursor final : public CursorReader {
   // not visited again.
   bool DeleteRecord();
 
+  // Why the latest OpenTable, SaveRecord, DeleteRecord or store of pending changes failed,
+  // naming the database file and table; ok after it succeeded.
+  const Status& LastStatus() const { return last_status_; }
+
  private:
   bool IsOnRecord() const;
   // Index of the column named `field` (ASCII letters in any case), or -1.
@@ -151,11 +155,7 @@ class RecordCursor final : public CursorReader {
   FieldChanges pending_;
   bool pending_add_ = false;
   std::size_t position_before_add_ = 0;
+  Status last_status_;
 };
-
-// The store's one message: a table that cannot be opened shows the data engine's
-// description (UTF-8). The window installs a message box; the command-line tool prints to
-// standard error. Default: nothing.
-void SetStoreMessageHook(std::function<void(const std::string& text)> hook);
 
 }  // namespace qinghe

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gbk_text.h"
+#include "status.h"
 
 namespace qinghe {
 
@@ -18,10 +19,9 @@ using StoredWordPair = std::pair<ByteSeq, ByteSeq>;
 // no = 1, 2, ... in this order (which is their stored order); "th" is empty, or holds a
 // copy of the "th" records of the existing database file `keep_replacements_from` (opened
 // read-only with `password`; its ids are kept and not handed out again) when that is not
-// empty. Nothing, with `error` set, when that file cannot be read.
-std::optional<ByteSeq> BuildDatabaseImage(const std::vector<StoredWordPair>& pairs,
-                                          const std::string& password,
-                                          const std::string& keep_replacements_from,
-                                          std::string& error);
+// empty. An error naming that file and the cause when it cannot be read.
+Result<ByteSeq> BuildDatabaseImage(const std::vector<StoredWordPair>& pairs,
+                                   const std::string& password,
+                                   const std::string& keep_replacements_from);
 
 }  // namespace qinghe

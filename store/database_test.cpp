@@ -47,10 +47,11 @@ TEST_F(DatabaseConnectionTest, ConnectsWithThePasswordOfTheBuild) {
   WriteDatabase({}, path_);
   DatabaseConnection connection;
   EXPECT_FALSE(connection.IsOpen());
-  ASSERT_TRUE(connection.ConnectDatabase(path_, kDatabasePassword)) << connection.LastError();
+  const Status status = connection.ConnectDatabase(path_, kDatabasePassword);
+  ASSERT_TRUE(status.ok()) << status.message();
   EXPECT_TRUE(connection.IsOpen());
   EXPECT_EQ(connection.ConnectionString(), BuildConnectionString(path_, kDatabasePassword));
-  EXPECT_EQ(connection.LastError(), "");
+  EXPECT_EQ(connection.Path(), path_);
   // The verifier is a salted SHA-256 that other tools can compute.
   const std::string salt = Sql(path_, "SELECT salt FROM qinghe_password");
   EXPECT_EQ(salt.size(), 32u);
@@ -64,23 +65,29 @@ TEST_F(DatabaseConnectionTest, RefusesWhatItCannotOpen) {
   Sql(dir_ + "/other.mdb", "CREATE TABLE ck (no INTEGER, a BLOB, b BLOB)");  // made by sqlite
   struct Case {
     std::string path, password, error;
+    ErrorCode code;
   };
   const std::vector<Case> cases = {
-      {path_, "123456789", "wrong password"},
-      {path_, "", "wrong password"},
-      {dir_ + "/missing.mdb", kDatabasePassword, "unable to open"},
-      {dir_ + "/text.mdb", kDatabasePassword, "not a database"},
-      {dir_ + "/empty.mdb", kDatabasePassword, "not a database of this program"},
-      {dir_ + "/other.mdb", kDatabasePassword, "not a database of this program"},
-      {dir_, kDatabasePassword, "unable to open"},
+      {path_, "123456789", "wrong password", ErrorCode::kCorrupt},
+      {path_, "", "wrong password", ErrorCode::kCorrupt},
+      {dir_ + "/missing.mdb", kDatabasePassword, "No such file or directory", ErrorCode::kNotFound},
+      {dir_ + "/text.mdb", kDatabasePassword, "not a database", ErrorCode::kCorrupt},
+      {dir_ + "/empty.mdb", kDatabasePassword, "not a database of this program",
+       ErrorCode::kCorrupt},
+      {dir_ + "/other.mdb", kDatabasePassword, "not a database of this program",
+       ErrorCode::kCorrupt},
+      {dir_, kDatabasePassword, "not a regular file", ErrorCode::kInvalid},
   };
   for (const Case& c : cases) {
     DatabaseConnection connection;
-    ASSERT_TRUE(connection.ConnectDatabase(path_, kDatabasePassword));
-    EXPECT_FALSE(connection.ConnectDatabase(c.path, c.password)) << c.path;
+    ASSERT_TRUE(connection.ConnectDatabase(path_, kDatabasePassword).ok());
+    const Status status = connection.ConnectDatabase(c.path, c.password);
+    EXPECT_FALSE(status.ok()) << c.path;
+    EXPECT_EQ(status.code(), c.code) << c.path;
     EXPECT_FALSE(connection.IsOpen()) << c.path;  // the earlier connection was closed
-    EXPECT_NE(connection.LastError().find(c.error), std::string::npos)
-        << c.path << ": " << connection.LastError();
+    // The message names the file and the cause.
+    EXPECT_TRUE(status.message().starts_with(c.path + ": ")) << status.message();
+    EXPECT_NE(status.message().find(c.error), std::string::npos) << status.message();
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/missing.mdb"));
 }
@@ -88,34 +95,34 @@ TEST_F(DatabaseConnectionTest, RefusesWhatItCannotOpen) {
 TEST_F(DatabaseConnectionTest, RefusesAFileThatAnotherConnectionHoldsLocked) {
   WriteDatabase({{"a", "b"}}, path_);
   DatabaseConnection early;
-  ASSERT_TRUE(early.ConnectDatabase(path_, kDatabasePassword));
+  ASSERT_TRUE(early.ConnectDatabase(path_, kDatabasePassword).ok());
   RecordCursor cursor;
   cursor.AttachCursor(early);
-  std::vector<std::string> messages;
-  SetStoreMessageHook([&](const std::string& text) { messages.push_back(text); });
 
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   DatabaseConnection connection;
-  EXPECT_FALSE(connection.ConnectDatabase(path_, kDatabasePassword));
-  EXPECT_NE(connection.LastError().find("locked"), std::string::npos) << connection.LastError();
+  const Status status = connection.ConnectDatabase(path_, kDatabasePassword);
+  EXPECT_EQ(status.code(), ErrorCode::kBusy);
+  EXPECT_NE(status.message().find("locked"), std::string::npos) << status.message();
   EXPECT_FALSE(cursor.OpenTable("ck"));
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("locked"), std::string::npos) << messages[0];
+  EXPECT_EQ(cursor.LastStatus().code(), ErrorCode::kBusy);
+  EXPECT_NE(cursor.LastStatus().message().find("locked"), std::string::npos)
+      << cursor.LastStatus().message();
   sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(holder);
 
-  EXPECT_TRUE(connection.ConnectDatabase(path_, kDatabasePassword)) << connection.LastError();
+  EXPECT_TRUE(connection.ConnectDatabase(path_, kDatabasePassword).ok());
   EXPECT_TRUE(cursor.OpenTable("ck"));
-  SetStoreMessageHook(nullptr);
+  EXPECT_TRUE(cursor.LastStatus().ok());
 }
 
 TEST_F(DatabaseConnectionTest, NewFileKeepsTheReplacementsOfTheOldOne) {
   WriteDatabase({{"a", "b"}}, path_);
   {
     DatabaseConnection connection;
-    ASSERT_TRUE(connection.ConnectDatabase(path_, kDatabasePassword));
+    ASSERT_TRUE(connection.ConnectDatabase(path_, kDatabasePassword).ok());
     RecordCursor cursor;
     cursor.AttachCursor(connection);
     ASSERT_TRUE(cursor.OpenTable("th"));
@@ -129,10 +136,9 @@ TEST_F(DatabaseConnectionTest, NewFileKeepsTheReplacementsOfTheOldOne) {
   }
   Sql(path_, "UPDATE th SET b = x'ff81' WHERE id = 2");  // a blob survives as a blob
 
-  std::string error;
-  const std::optional<ByteSeq> image =
-      BuildDatabaseImage({{"x", "y"}, {"z", "w"}}, kDatabasePassword, path_, error);
-  ASSERT_TRUE(image) << error;
+  const Result<ByteSeq> image =
+      BuildDatabaseImage({{"x", "y"}, {"z", "w"}}, kDatabasePassword, path_);
+  ASSERT_TRUE(image.ok()) << image.status().message();
   const std::string rebuilt = dir_ + "/rebuilt.mdb";
   std::ofstream(rebuilt, std::ios::binary) << *image;
   EXPECT_EQ(Sql(rebuilt, "SELECT group_concat(id || a || d || typeof(b), ' ') FROM th"),
@@ -143,9 +149,10 @@ TEST_F(DatabaseConnectionTest, NewFileKeepsTheReplacementsOfTheOldOne) {
   EXPECT_EQ(Sql(rebuilt, "SELECT id FROM th WHERE a = 'four'"), "4");
 
   // An old file that cannot be read stops the build instead of losing its list.
-  EXPECT_FALSE(BuildDatabaseImage({}, "000000000", path_, error));
-  EXPECT_NE(error.find("wrong password"), std::string::npos) << error;
-  EXPECT_FALSE(BuildDatabaseImage({}, kDatabasePassword, dir_ + "/missing.mdb", error));
+  const Result<ByteSeq> wrong = BuildDatabaseImage({}, "000000000", path_);
+  EXPECT_EQ(wrong.status().message(), path_ + ": wrong password");
+  const Result<ByteSeq> missing = BuildDatabaseImage({}, kDatabasePassword, dir_ + "/missing.mdb");
+  EXPECT_EQ(missing.status().code(), ErrorCode::kNotFound);
 }
 
 }  // namespace

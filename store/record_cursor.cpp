@@ -8,15 +8,6 @@
 namespace qinghe {
 namespace {
 
-std::function<void(const std::string&)>& MessageHook() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
-}
-
-void ShowStoreMessage(const std::string& text) {
-  if (MessageHook()) MessageHook()(text);
-}
-
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -37,10 +28,6 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
-void SetStoreMessageHook(std::function<void(const std::string& text)> hook) {
-  MessageHook() = std::move(hook);
-}
-
 bool RecordCursor::AttachCursor(DatabaseConnection& connection) {
   connection_ = &connection;
   return true;
@@ -58,12 +45,16 @@ void RecordCursor::CloseTable() {
 }
 
 bool RecordCursor::OpenTable(std::string_view table) {
-  if (!connection_) return false;
+  if (!connection_) {
+    last_status_ = Status(ErrorCode::kInvalid, "the cursor is not attached to a connection");
+    return false;
+  }
   CloseTable();
   TableStore* store = connection_->Store();
-  std::string error = "the database connection is not open";
   const std::string name = GbkToUtf8Lossy(table);
-  if (store && store->LoadTable(name, set_, error)) {
+  last_status_ = store ? store->LoadTable(name, set_)
+                       : Status(ErrorCode::kInvalid, "the database connection is not open");
+  if (last_status_.ok()) {
     open_ = true;
     table_ = name;
     for (const Column& column : set_.columns) {
@@ -72,7 +63,7 @@ bool RecordCursor::OpenTable(std::string_view table) {
     deleted_.assign(set_.row_ids.size(), false);
     return true;
   }
-  ShowStoreMessage(error);
+  last_status_ = last_status_.WithContext(connection_->Path() + ": table " + name);
   return false;
 }
 
@@ -229,8 +220,9 @@ bool RecordCursor::DeleteRecord() {
   if (!IsOnRecord()) return false;
   if (!pending_add_) {
     TableStore* store = connection_->Store();
-    std::string error;
-    if (!store || !store->DeleteRecord(table_, set_.row_ids[position_], error)) return false;
+    last_status_ = store ? store->DeleteRecord(table_, set_.row_ids[position_])
+                         : Status(ErrorCode::kInvalid, "the database connection is not open");
+    if (!last_status_.ok()) return false;
   }
   deleted_[position_] = true;
   pending_.clear();
@@ -243,13 +235,15 @@ bool RecordCursor::StorePending() {
   TableStore* store = connection_->Store();
   std::int64_t row_id = set_.row_ids[position_];
   std::vector<FieldValue> stored;
-  std::string error;
-  const bool ok =
-      store &&
-      (pending_add_ ? store->InsertRecord(table_, set_.columns, pending_, row_id, stored, error)
-                    : store->UpdateRecord(table_, set_.columns, pending_, row_id, stored, error));
+  if (!store) {
+    last_status_ = Status(ErrorCode::kInvalid, "the database connection is not open");
+  } else if (pending_add_) {
+    last_status_ = store->InsertRecord(table_, set_.columns, pending_, row_id, stored);
+  } else {
+    last_status_ = store->UpdateRecord(table_, set_.columns, pending_, row_id, stored);
+  }
   pending_.clear();
-  if (!ok) {
+  if (!last_status_.ok()) {
     if (pending_add_) DropAddedRecord();
     return false;
   }

@@ -12,13 +12,8 @@ class RecordCursorTest : public StoreFileTest {
   void SetUp() override {
     StoreFileTest::SetUp();
     WriteDatabase({{"a1", "b1"}, {"a2", "b2"}, {"a3", "b3"}, {"a4", "b4"}}, path_);
-    ASSERT_TRUE(connection_.ConnectDatabase(path_, kDatabasePassword)) << connection_.LastError();
+    ASSERT_TRUE(connection_.ConnectDatabase(path_, kDatabasePassword).ok());
     ASSERT_TRUE(cursor_.AttachCursor(connection_));
-    SetStoreMessageHook([this](const std::string& text) { messages_.push_back(text); });
-  }
-  void TearDown() override {
-    SetStoreMessageHook(nullptr);
-    StoreFileTest::TearDown();
   }
 
   // Adds and stores a th record; its id.
@@ -47,7 +42,6 @@ class RecordCursorTest : public StoreFileTest {
 
   DatabaseConnection connection_;
   RecordCursor cursor_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(RecordCursorTest, EmptyTableHasNoRecords) {
@@ -61,11 +55,13 @@ TEST_F(RecordCursorTest, EmptyTableHasNoRecords) {
   EXPECT_FALSE(cursor_.DeleteRecord());
 }
 
-TEST_F(RecordCursorTest, FailedOpenShowsTheEngineMessageAndLeavesTheCursorClosed) {
+TEST_F(RecordCursorTest, FailedOpenGivesTheEngineMessageAndLeavesTheCursorClosed) {
   ASSERT_TRUE(cursor_.OpenTable("ck"));
+  EXPECT_TRUE(cursor_.LastStatus().ok());
   EXPECT_FALSE(cursor_.OpenTable("nosuch"));
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_NE(messages_[0].find("no such table: nosuch"), std::string::npos) << messages_[0];
+  const std::string& message = cursor_.LastStatus().message();
+  EXPECT_NE(message.find("no such table: nosuch"), std::string::npos) << message;
+  EXPECT_TRUE(message.starts_with(path_ + ": table nosuch: ")) << message;
   EXPECT_EQ(cursor_.RecordCount(), -1);
   EXPECT_FALSE(cursor_.MoveToFirst());
   EXPECT_FALSE(cursor_.FindRecord("no=1"));
@@ -73,17 +69,15 @@ TEST_F(RecordCursorTest, FailedOpenShowsTheEngineMessageAndLeavesTheCursorClosed
   EXPECT_FALSE(cursor_.AddRecord());
 }
 
-TEST(RecordCursorDetachedTest, OpenWithoutConnectionFailsSilently) {
-  bool called = false;
-  SetStoreMessageHook([&](const std::string&) { called = true; });
+TEST(RecordCursorDetachedTest, OpenWithoutConnectionFailsWithAReason) {
   RecordCursor cursor;
   EXPECT_FALSE(cursor.OpenTable("ck"));
   EXPECT_EQ(cursor.RecordCount(), -1);
+  EXPECT_NE(cursor.LastStatus().message().find("not attached"), std::string::npos);
   DatabaseConnection closed;
   cursor.AttachCursor(closed);
   EXPECT_FALSE(cursor.OpenTable("ck"));
-  EXPECT_TRUE(called);  // an attached but closed connection is an engine error
-  SetStoreMessageHook(nullptr);
+  EXPECT_NE(cursor.LastStatus().message().find("not open"), std::string::npos);
 }
 
 TEST_F(RecordCursorTest, FindSearchesForwardFromTheCurrentRecord) {
@@ -286,7 +280,7 @@ TEST_F(RecordCursorTest, WordsComeBackByteForByte) {
   pairs.push_back({all_bytes, "\x80\x81\x40\x81\x7E"});
   pairs.push_back({"\xFE\xFE\x81", "\x1E"});
   WriteDatabase(pairs, dir_ + "/words.mdb");
-  ASSERT_TRUE(connection_.ConnectDatabase(dir_ + "/words.mdb", kDatabasePassword));
+  ASSERT_TRUE(connection_.ConnectDatabase(dir_ + "/words.mdb", kDatabasePassword).ok());
   ASSERT_TRUE(cursor_.OpenTable("ck"));
   EXPECT_EQ(Sql(dir_ + "/words.mdb", "SELECT typeof(a) FROM ck"), "blob");
   EXPECT_EQ(cursor_.RecordCount(), 2);

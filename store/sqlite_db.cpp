@@ -1,7 +1,10 @@
 #include "sqlite_db.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "sha256.h"
@@ -39,27 +42,56 @@ std::string NewPasswordSalt() {
   return salt;
 }
 
-SqliteHandle OpenDatabaseFile(const std::string& path, const std::string& password, bool read_only,
-                              std::string& error) {
+Status SqliteError(sqlite3* db, int rc, const std::string& context) {
+  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return {};
+  const std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const std::string prefix = context.empty() ? "" : context + ": ";
+  switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return {ErrorCode::kBusy,
+              prefix + "the database is in use by another program (" + reason + ")"};
+    case SQLITE_NOTADB:
+      return {ErrorCode::kCorrupt, prefix + "not a database"};
+    case SQLITE_CORRUPT:
+      return {ErrorCode::kCorrupt, prefix + "the database is damaged (" + reason + ")"};
+    case SQLITE_NOMEM:
+      return {ErrorCode::kOutOfMemory, prefix + "out of memory"};
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return {ErrorCode::kIoError, prefix + reason};
+    default:
+      return {ErrorCode::kCorrupt, prefix + reason};
+  }
+}
+
+Result<SqliteHandle> OpenDatabaseFile(const std::string& path, const std::string& password,
+                                      bool read_only) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return Status(errno == ENOENT ? ErrorCode::kNotFound : ErrorCode::kIoError,
+                  path + ": " + std::strerror(errno));
+  }
+  if (!S_ISREG(info.st_mode)) return Status(ErrorCode::kInvalid, path + ": not a regular file");
   sqlite3* raw = nullptr;
   // One thread uses a connection at a time, so SQLite's own locking per call is not needed.
   const int flags =
       (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   SqliteHandle db(raw);
-  if (rc != SQLITE_OK) {
-    error = path + ": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
-    return nullptr;
-  }
+  if (rc != SQLITE_OK) return SqliteError(raw, rc, path);
   // A short wait rides out another program's brief write; a file held locked fails.
   sqlite3_busy_timeout(raw, 100);
   SqliteStatement verifier(raw, std::string("SELECT salt, sha256 FROM ") + kPasswordTable);
   if (!verifier.ok()) {
     const int code = sqlite3_errcode(raw);
-    error = path + ": " +
-            (code == SQLITE_ERROR ? std::string("not a database of this program")
-                                  : std::string(sqlite3_errmsg(raw)));
-    return nullptr;
+    if (code == SQLITE_ERROR) {
+      return Status(ErrorCode::kCorrupt, path + ": not a database of this program");
+    }
+    return SqliteError(raw, code, path);
   }
   bool matches = false;
   int rows = 0;
@@ -70,14 +102,9 @@ SqliteHandle OpenDatabaseFile(const std::string& path, const std::string& passwo
     matches = salt && digest && PasswordDigest(salt, password) == digest;
     ++rows;
   }
-  if (step != SQLITE_DONE) {
-    error = path + ": " + sqlite3_errmsg(raw);
-    return nullptr;
-  }
-  if (rows != 1 || !matches) {
-    error = path + ": " + (rows != 1 ? "damaged password verifier" : "wrong password");
-    return nullptr;
-  }
+  if (step != SQLITE_DONE) return SqliteError(raw, step, path);
+  if (rows != 1) return Status(ErrorCode::kCorrupt, path + ": damaged password verifier");
+  if (!matches) return Status(ErrorCode::kCorrupt, path + ": wrong password");
   return db;
 }
 
@@ -91,12 +118,9 @@ std::string QuoteIdentifier(std::string_view name) {
   return quoted;
 }
 
-bool ExecuteSql(sqlite3* db, const char* sql, std::string& error) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  error = message ? message : sqlite3_errmsg(db);
-  sqlite3_free(message);
-  return false;
+Status ExecuteSql(sqlite3* db, const char* sql) {
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  return SqliteError(db, rc, "");
 }
 
 }  // namespace qinghe

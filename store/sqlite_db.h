@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "status.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -43,16 +45,20 @@ std::string PasswordDigest(std::string_view salt, std::string_view password);
 std::string NewPasswordSalt();
 
 // Opens the existing database file `path` (never creating it), for reading only or for
-// reading and writing, and checks that it holds the verifier of `password`. An empty
-// handle, with `error` set, for a missing or locked file, a file that is not a database of
-// this program and a wrong password.
-SqliteHandle OpenDatabaseFile(const std::string& path, const std::string& password, bool read_only,
-                              std::string& error);
+// reading and writing, and checks that it holds the verifier of `password`. The error
+// names the file and the cause: missing, locked by another program, not a database of
+// this program, damaged, or a wrong password.
+Result<SqliteHandle> OpenDatabaseFile(const std::string& path, const std::string& password,
+                                      bool read_only);
+
+// The error of SQLite result code `rc` on `db` (which may be null), its message after
+// `context` and ": "; ok for SQLITE_OK and SQLITE_DONE.
+Status SqliteError(sqlite3* db, int rc, const std::string& context);
 
 // `name` quoted as an SQL identifier.
 std::string QuoteIdentifier(std::string_view name);
 
-// Runs statements without results; false with `error` set to the engine's description.
-bool ExecuteSql(sqlite3* db, const char* sql, std::string& error);
+// Runs statements without results; the error carries the engine's description.
+Status ExecuteSql(sqlite3* db, const char* sql);
 
 }  // namespace qinghe

@@ -68,19 +68,16 @@ std::string SelectAll(std::string_view table) {
 
 }  // namespace
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, const std::string& password,
-                                               std::string& error) {
-  SqliteHandle db = OpenDatabaseFile(path, password, /*read_only=*/false, error);
-  if (!db) return nullptr;
-  return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(db)));
+Result<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::string& path,
+                                                       const std::string& password) {
+  Result<SqliteHandle> db = OpenDatabaseFile(path, password, /*read_only=*/false);
+  if (!db.ok()) return db.status();
+  return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(db).value()));
 }
 
-bool SqliteStore::LoadTable(std::string_view table, TableSnapshot& out, std::string& error) {
+Status SqliteStore::LoadTable(std::string_view table, TableSnapshot& out) {
   SqliteStatement select(db_.get(), SelectAll(table));
-  if (!select.ok()) {
-    error = sqlite3_errmsg(db_.get());
-    return false;
-  }
+  if (!select.ok()) return SqliteError(db_.get(), sqlite3_errcode(db_.get()), "");
   sqlite3_stmt* statement = select.get();
   const int count = sqlite3_column_count(statement);
   out = TableSnapshot();
@@ -101,16 +98,15 @@ bool SqliteStore::LoadTable(std::string_view table, TableSnapshot& out, std::str
     for (int i = 1; i < count; ++i) out.AppendCell(ColumnView(statement, i));
   }
   if (step != SQLITE_DONE) {
-    error = sqlite3_errmsg(db_.get());
     out = TableSnapshot();
-    return false;
+    return SqliteError(db_.get(), step, "");
   }
-  return true;
+  return {};
 }
 
-bool SqliteStore::RunReturning(const std::string& sql, const FieldChanges& changes,
-                               const std::int64_t* where_row_id, std::int64_t& row_id,
-                               std::vector<FieldValue>& stored, std::string& error) {
+Status SqliteStore::RunReturning(const std::string& sql, const FieldChanges& changes,
+                                 const std::int64_t* where_row_id, std::int64_t& row_id,
+                                 std::vector<FieldValue>& stored) {
   SqliteStatement change(db_.get(), sql);
   sqlite3_stmt* statement = change.get();
   bool bound = change.ok();
@@ -121,8 +117,8 @@ bool SqliteStore::RunReturning(const std::string& sql, const FieldChanges& chang
   if (bound && where_row_id)
     bound = sqlite3_bind_int64(statement, index, *where_row_id) == SQLITE_OK;
   if (!bound) {
-    error = sqlite3_errmsg(db_.get());
-    return false;
+    const int code = sqlite3_errcode(db_.get());
+    return SqliteError(db_.get(), code == SQLITE_OK ? SQLITE_ERROR : code, "");
   }
   // The statement is one implicit transaction: it is stored once stepped to its end.
   int rows = 0;
@@ -138,22 +134,16 @@ bool SqliteStore::RunReturning(const std::string& sql, const FieldChanges& chang
       values[i] = {view.kind, view.integer, std::string(view.bytes)};
     }
   }
-  if (step != SQLITE_DONE) {
-    error = sqlite3_errmsg(db_.get());
-    return false;
-  }
-  if (rows != 1) {
-    error = "the record no longer exists";
-    return false;
-  }
+  if (step != SQLITE_DONE) return SqliteError(db_.get(), step, "");
+  if (rows != 1) return {ErrorCode::kNotFound, "the record no longer exists"};
   row_id = new_row_id;
   stored = std::move(values);
-  return true;
+  return {};
 }
 
-bool SqliteStore::UpdateRecord(std::string_view table, const std::vector<Column>& columns,
-                               const FieldChanges& changes, std::int64_t& row_id,
-                               std::vector<FieldValue>& stored, std::string& error) {
+Status SqliteStore::UpdateRecord(std::string_view table, const std::vector<Column>& columns,
+                                 const FieldChanges& changes, std::int64_t& row_id,
+                                 std::vector<FieldValue>& stored) {
   std::string sql = "UPDATE " + QuoteIdentifier(table) + " SET ";
   for (std::size_t i = 0; i < changes.size(); ++i) {
     if (i > 0) sql += ", ";
@@ -161,12 +151,12 @@ bool SqliteStore::UpdateRecord(std::string_view table, const std::vector<Column>
   }
   sql += " WHERE rowid = ? RETURNING rowid, *";
   const std::int64_t where = row_id;
-  return RunReturning(sql, changes, &where, row_id, stored, error);
+  return RunReturning(sql, changes, &where, row_id, stored);
 }
 
-bool SqliteStore::InsertRecord(std::string_view table, const std::vector<Column>& columns,
-                               const FieldChanges& changes, std::int64_t& row_id,
-                               std::vector<FieldValue>& stored, std::string& error) {
+Status SqliteStore::InsertRecord(std::string_view table, const std::vector<Column>& columns,
+                                 const FieldChanges& changes, std::int64_t& row_id,
+                                 std::vector<FieldValue>& stored) {
   std::string sql = "INSERT INTO " + QuoteIdentifier(table);
   if (changes.empty()) {
     sql += " DEFAULT VALUES";
@@ -183,21 +173,18 @@ bool SqliteStore::InsertRecord(std::string_view table, const std::vector<Column>
     sql += " (" + names + ") VALUES (" + places + ")";
   }
   sql += " RETURNING rowid, *";
-  return RunReturning(sql, changes, nullptr, row_id, stored, error);
+  return RunReturning(sql, changes, nullptr, row_id, stored);
 }
 
-bool SqliteStore::DeleteRecord(std::string_view table, std::int64_t row_id, std::string& error) {
+Status SqliteStore::DeleteRecord(std::string_view table, std::int64_t row_id) {
   SqliteStatement remove(db_.get(), "DELETE FROM " + QuoteIdentifier(table) + " WHERE rowid = ?");
-  if (!remove.ok() || sqlite3_bind_int64(remove.get(), 1, row_id) != SQLITE_OK ||
-      sqlite3_step(remove.get()) != SQLITE_DONE) {
-    error = sqlite3_errmsg(db_.get());
-    return false;
+  if (!remove.ok() || sqlite3_bind_int64(remove.get(), 1, row_id) != SQLITE_OK) {
+    return SqliteError(db_.get(), SQLITE_ERROR, "");
   }
-  if (sqlite3_changes(db_.get()) != 1) {
-    error = "the record no longer exists";
-    return false;
-  }
-  return true;
+  const int step = sqlite3_step(remove.get());
+  if (step != SQLITE_DONE) return SqliteError(db_.get(), step, "");
+  if (sqlite3_changes(db_.get()) != 1) return {ErrorCode::kNotFound, "the record no longer exists"};
+  return {};
 }
 
 }  // namespace qinghe

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "status.h"
+
 namespace qinghe {
 
 // One stored value. Text is UTF-8, a blob is raw bytes; a real number arrives as text.
@@ -86,31 +88,31 @@ class TableSnapshot {
 // New values for some columns of one record, by column index.
 using FieldChanges = std::vector<std::pair<std::size_t, FieldValue>>;
 
-// A data engine. Each call either succeeds or leaves the stored data unchanged and sets
-// `error` to the engine's description of the failure (UTF-8).
+// A data engine. Each call either succeeds or leaves the stored data unchanged and returns
+// the engine's description of the failure (UTF-8).
 class TableStore {
  public:
   virtual ~TableStore() = default;
 
   // Reads every record of `table` (UTF-8 name, never a query) in stored order.
-  virtual bool LoadTable(std::string_view table, TableSnapshot& out, std::string& error) = 0;
+  virtual Status LoadTable(std::string_view table, TableSnapshot& out) = 0;
 
   // Stores `changes` into the record `row_id` of `table`, whose columns are `columns`.
   // On success `row_id` and `stored` (one value per column) hold the record as stored.
   // A record that no longer exists is a failure.
-  virtual bool UpdateRecord(std::string_view table, const std::vector<Column>& columns,
-                            const FieldChanges& changes, std::int64_t& row_id,
-                            std::vector<FieldValue>& stored, std::string& error) = 0;
+  virtual Status UpdateRecord(std::string_view table, const std::vector<Column>& columns,
+                              const FieldChanges& changes, std::int64_t& row_id,
+                              std::vector<FieldValue>& stored) = 0;
 
   // Adds a record holding `changes` (the other columns take their defaults). On success
   // `row_id` and `stored` hold the new record as stored, with the values the engine
   // assigned.
-  virtual bool InsertRecord(std::string_view table, const std::vector<Column>& columns,
-                            const FieldChanges& changes, std::int64_t& row_id,
-                            std::vector<FieldValue>& stored, std::string& error) = 0;
+  virtual Status InsertRecord(std::string_view table, const std::vector<Column>& columns,
+                              const FieldChanges& changes, std::int64_t& row_id,
+                              std::vector<FieldValue>& stored) = 0;
 
   // Deletes the record `row_id`; a record that no longer exists is a failure.
-  virtual bool DeleteRecord(std::string_view table, std::int64_t row_id, std::string& error) = 0;
+  virtual Status DeleteRecord(std::string_view table, std::int64_t row_id) = 0;
 };
 
 }  // namespace qinghe

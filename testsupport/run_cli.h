@@ -15,7 +15,7 @@
 
 namespace qinghe {
 
-struct Result {
+struct CliRun {
   int status = -1;
   std::string out, err;
 };
@@ -28,7 +28,7 @@ inline std::string Slurp(const std::string& path) {
 }
 
 // Runs qinghe-cli with `args`, feeding `input` on standard input.
-inline Result RunCli(const std::vector<std::string>& args, const std::string& input = "") {
+inline CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "") {
   // Named per process, so that test programs running side by side do not share them.
   const std::string dir = testing::TempDir() + "/" + std::to_string(getpid()) + "_";
   const std::string in_path = dir + "cli_in", out_path = dir + "cli_out",
@@ -47,7 +47,7 @@ inline Result RunCli(const std::vector<std::string>& args, const std::string& in
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  Result result;
+  CliRun result;
   if (posix_spawn(&pid, QINGHE_CLI, &actions, nullptr, argv.data(), environ) == 0) {
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);

@@ -25,9 +25,8 @@ class StoreFileTest : public TempDirTest {
 
   // Writes a database file with `pairs` in ck (as stored) and an empty th.
   void WriteDatabase(const std::vector<StoredWordPair>& pairs, const std::string& path) {
-    std::string error;
-    const std::optional<ByteSeq> image = BuildDatabaseImage(pairs, kDatabasePassword, "", error);
-    ASSERT_TRUE(image) << error;
+    const Result<ByteSeq> image = BuildDatabaseImage(pairs, kDatabasePassword, "");
+    ASSERT_TRUE(image.ok()) << image.status().message();
     std::ofstream(path, std::ios::binary) << *image;
   }
 

@@ -1,0 +1,156 @@
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "commands.h"
+#include "cp936.h"
+
+namespace qinghe::cli {
+
+const char* const kToolUsage =
+    "Usage: qinghe-cli COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  rewrite    rewrite articles: exchange synonyms, reorder, convert script\n"
+    "  convert    convert the script of an article (simplified <-> traditional)\n"
+    "  db build   build a word database from a list of synonym pairs\n"
+    "  help [COMMAND]\n"
+    "             show this help, or the help of a command\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help (after a command: the command's help)\n"
+    "  --version      show the version\n";
+
+namespace {
+
+constexpr const char* kRewriteUsage =
+    "Usage: qinghe-cli rewrite [OPTIONS] [FILE...]\n"
+    "\n"
+    "Rewrites articles: exchanges synonyms from the word database, and optionally reverses\n"
+    "the paragraphs, converts the script and shuffles the sentences. One input (standard\n"
+    "input when no FILE or '-' is given) goes to standard output; several need -o DIR.\n"
+    "A file whose line breaks are all LF (no CR anywhere) is read as if they were CR LF.\n"
+    "\n"
+    "Options:\n"
+    "  --db PATH                 word database (default: rizevor.mdb beside the program)\n"
+    "  --traditional             the article is in traditional script\n"
+    "  --reverse                 reverse the order of the paragraphs\n"
+    "  --to-traditional          give the result in traditional script\n"
+    "  --shuffle                 shuffle the sentences\n"
+    "  --seed N                  seed of the shuffle (0 to 4294967295), for repeatable runs\n"
+    "  -o DIR                    write each result to DIR under its file's name (DIR is\n"
+    "                            created when missing)\n"
+    "  --input-encoding ENC      gbk (default), utf-8, or auto: UTF-8 when a file is valid\n"
+    "                            UTF-8 and not plain ASCII\n"
+    "  --output-encoding ENC     gbk (default) or utf-8\n"
+    "  -h, --help                show this help\n";
+
+constexpr const char* kConvertUsage =
+    "Usage: qinghe-cli convert --mode 3|4 [OPTIONS] [FILE]\n"
+    "\n"
+    "Converts the script of the text before the first zero byte of FILE (standard input\n"
+    "when none, or '-'): mode 3 traditional to simplified, mode 4 simplified to\n"
+    "traditional. In code page 936 the output keeps the length of that text.\n"
+    "\n"
+    "Options:\n"
+    "  --input-encoding ENC      gbk (default), utf-8 or auto\n"
+    "  --output-encoding ENC     gbk (default) or utf-8\n"
+    "  -h, --help                show this help\n";
+
+constexpr const char* kDbUsage =
+    "Usage: qinghe-cli db SUBCOMMAND [OPTIONS]\n"
+    "\n"
+    "Subcommands:\n"
+    "  build      build a word database from a UTF-8 list of synonym pairs\n"
+    "\n"
+    "See qinghe-cli db build --help.\n";
+
+constexpr const char* kDbBuildUsage =
+    "Usage: qinghe-cli db build --synonyms LIST --out PATH [--force | --keep-replacements]\n"
+    "\n"
+    "Builds a word database from a UTF-8 list of synonym pairs: one pair a line, the two\n"
+    "words split at a tab, or else at the first comma; blank lines and lines starting with\n"
+    "'#' are skipped. The file appears whole or not at all.\n"
+    "\n"
+    "Options:\n"
+    "  --synonyms LIST           the list of pairs\n"
+    "  --out PATH                the database file to write\n"
+    "  --force                   replace an existing PATH\n"
+    "  --keep-replacements       replace an existing PATH, keeping its replacement list\n"
+    "  -h, --help                show this help\n";
+
+}  // namespace
+
+const char* CommandUsage(std::string_view command) {
+  if (command == "rewrite") return kRewriteUsage;
+  if (command == "convert") return kConvertUsage;
+  if (command == "db") return kDbUsage;
+  if (command == "db build") return kDbBuildUsage;
+  return nullptr;
+}
+
+bool AsksForHelp(const Args& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "-h" || arg == "--help") return true;
+  }
+  return false;
+}
+
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+int UsageError(std::string_view command, const std::string& message) {
+  std::cerr << "qinghe-cli " << command << ": " << EscapeControls(message) << " (see qinghe-cli "
+            << command << " --help)\n";
+  return 2;
+}
+
+void ReportError(std::string_view command, const Status& status) {
+  std::cerr << "qinghe-cli " << command << ": " << EscapeControls(status.message()) << "\n";
+}
+
+bool ParseEncoding(std::string_view name, bool allow_auto, Encoding& encoding) {
+  if (name == "gbk" || name == "cp936") {
+    encoding = Encoding::kGbk;
+  } else if (name == "utf-8" || name == "utf8") {
+    encoding = Encoding::kUtf8;
+  } else if (name == "auto" && allow_auto) {
+    encoding = Encoding::kAuto;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+GbkText DecodeArticle(std::string_view bytes, Encoding encoding, bool& read_as_utf8) {
+  const GbkText text = BytesToText(bytes);
+  read_as_utf8 = false;
+  if (encoding == Encoding::kGbk) return text;
+  if (encoding == Encoding::kAuto) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || !IsValidUtf8(text)) return text;
+  }
+  read_as_utf8 = true;
+  return Utf8ToGbkWithReferences(text);
+}
+
+std::string EncodeArticle(const GbkText& text, Encoding encoding) {
+  return encoding == Encoding::kUtf8 ? GbkToUtf8Lossy(text) : text;
+}
+
+}  // namespace qinghe::cli

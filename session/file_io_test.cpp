@@ -1,0 +1,103 @@
+// Whole-file reads and atomic writes on a real file system.
+#include "file_io.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "temp_dir_test.h"
+
+namespace qinghe {
+namespace {
+
+using FileIoTest = TempDirTest;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(FileIoTest, ReadsRegularFilesAndRefusesTheRestWithAReason) {
+  const std::string file = dir_ + "/a.html";
+  std::ofstream(file, std::ios::binary) << std::string("ab\0c", 4);
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  const Result<std::string> content = ReadWholeFile(file);
+  ASSERT_TRUE(content.ok());
+  EXPECT_EQ(*content, std::string("ab\0c", 4));
+
+  struct Case {
+    std::string path, message;
+    ErrorCode code;
+  };
+  const std::vector<Case> cases = {
+      {dir_ + "/missing.html", dir_ + "/missing.html: No such file or directory",
+       ErrorCode::kNotFound},
+      {dir_, dir_ + ": is a directory", ErrorCode::kInvalid},
+      // A FIFO would block the read for ever: refused at once.
+      {fifo, fifo + ": not a regular file", ErrorCode::kInvalid},
+  };
+  for (const Case& c : cases) {
+    const Result<std::string> result = ReadWholeFile(c.path);
+    ASSERT_FALSE(result.ok()) << c.path;
+    EXPECT_EQ(result.status().message(), c.message);
+    EXPECT_EQ(result.status().code(), c.code) << c.path;
+  }
+}
+
+TEST_F(FileIoTest, AtomicWriteReplacesOnlyWhenAskedAndKeepsTheMode) {
+  const std::string file = dir_ + "/out.html";
+  ASSERT_TRUE(WriteFileAtomically(file, "first", false).ok());
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+  const Status refused = WriteFileAtomically(file, "second", false);
+  EXPECT_EQ(refused.message(), file + ": exists (use --force to replace it)");
+  EXPECT_EQ(Slurp(file), "first");
+
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  ASSERT_TRUE(WriteFileAtomically(file, "second", true).ok());
+  EXPECT_EQ(Slurp(file), "second");
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // Nothing but the file itself is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+TEST_F(FileIoTest, AFailedWriteNamesTheFileAndLeavesNoTemporaryFile) {
+  std::ofstream(dir_ + "/plain") << "x";
+  std::filesystem::create_directory(dir_ + "/folder");
+  struct Case {
+    std::string path, reason;
+  };
+  const std::vector<Case> cases = {
+      {dir_ + "/missing/out.html", "No such file or directory"},
+      {dir_ + "/plain/out.html", "Not a directory"},
+      {dir_ + "/folder", "Is a directory"},  // the rename fails; the folder stays
+  };
+  for (const Case& c : cases) {
+    const Status status = WriteFileAtomically(c.path, "new", true);
+    EXPECT_EQ(status.message(), c.path + ": " + c.reason);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/folder"));
+  EXPECT_EQ(Slurp(dir_ + "/plain"), "x");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);  // plain, folder
+}
+
+TEST_F(FileIoTest, MakeDirectoriesCreatesParentsAndRefusesAFile) {
+  EXPECT_TRUE(MakeDirectories(dir_ + "/a/b/c").ok());
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/a/b/c"));
+  EXPECT_TRUE(MakeDirectories(dir_ + "/a").ok());
+  std::ofstream(dir_ + "/file") << "x";
+  const Status status = MakeDirectories(dir_ + "/file");
+  EXPECT_FALSE(status.ok());
+  EXPECT_TRUE(status.message().starts_with(dir_ + "/file: ")) << status.message();
+}
+
+}  // namespace
+}  // namespace qinghe
