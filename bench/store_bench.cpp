@@ -36,9 +36,8 @@ const std::string& DatabaseWithRows(int rows) {
   };
   std::vector<StoredWordPair> pairs;
   for (int i = 0; i < rows; ++i) pairs.emplace_back(word(), word());
-  std::string error;
-  const std::optional<ByteSeq> image = BuildDatabaseImage(pairs, kDatabasePassword, "", error);
-  if (!image) std::abort();
+  const Result<ByteSeq> image = BuildDatabaseImage(pairs, kDatabasePassword, "");
+  if (!image.ok()) std::abort();
   std::ofstream(path, std::ios::binary) << *image;
   return path;
 }
@@ -47,7 +46,7 @@ const std::string& DatabaseWithRows(int rows) {
 void BM_WalkWordTable(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   DatabaseConnection connection;
-  if (!connection.ConnectDatabase(DatabaseWithRows(rows), kDatabasePassword)) std::abort();
+  if (!connection.ConnectDatabase(DatabaseWithRows(rows), kDatabasePassword).ok()) std::abort();
   RecordCursor cursor;
   cursor.AttachCursor(connection);
   for (auto _ : state) {
@@ -64,7 +63,7 @@ void BM_ConnectAndWalk(benchmark::State& state) {
   const std::string& path = DatabaseWithRows(rows);
   for (auto _ : state) {
     DatabaseConnection connection;
-    if (!connection.ConnectDatabase(path, kDatabasePassword)) std::abort();
+    if (!connection.ConnectDatabase(path, kDatabasePassword).ok()) std::abort();
     RecordCursor cursor;
     cursor.AttachCursor(connection);
     std::vector<SynonymPair> pairs = ReadSynonymPairs(cursor);

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 
-#include "database.h"
 #include "gbk_text.h"
 #include "main_window.h"
 #include "message_box.h"
@@ -14,9 +14,6 @@ namespace qinghe {
 
 void InstallShellHooks() {
   SetPendingEventsHook([] { QCoreApplication::processEvents(); });
-  SetStoreMessageHook([](const std::string& text) {
-    ShowMessageBox(QMessageBox::NoIcon, QStringLiteral("错误"), QString::fromStdString(text));
-  });
 }
 
 int RunProgram(int argc, char** argv) {
@@ -25,7 +22,8 @@ int RunProgram(int argc, char** argv) {
   QApplication application(argc, argv);
   InstallShellHooks();
   MainWindow window(QCoreApplication::applicationDirPath());
-  if (!window.RunCreatedSequence()) {
+  if (const Status opened = window.RunCreatedSequence(); !opened.ok()) {
+    std::fprintf(stderr, "qinghe: %s\n", opened.message().c_str());
     ShowMessageBox(QMessageBox::Information, QStringLiteral("出错了"),
                    QStringLiteral("读取数据库文件出错，程序无法正常启动。"));
     return 1;

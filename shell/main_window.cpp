@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -17,9 +18,12 @@
 #include <QUrl>
 #include <QWebEngineView>
 #include <QWindow>
+#include <new>
 #include <system_error>
 #include <thread>
 
+#include "controls_host.h"
+#include "message_box.h"
 #include "panes.h"
 #include "picture_button.h"
 #include "window_shape.h"
@@ -52,6 +56,7 @@ MainWindow::MainWindow(const QString& program_dir)
   }
   CreateControls();
   CreateSettingsMenu();
+  RegisterCommands();
   bridge_ = std::make_unique<BrowserBridge>(*editor_pane_, *result_pane_);
 }
 
@@ -176,7 +181,16 @@ void MainWindow::CreateSettingsMenu() {
   settings_menu_->addAction(QStringLiteral("关于"), this, &MainWindow::ShowAboutPage);
 }
 
-bool MainWindow::RunCreatedSequence() {
+void MainWindow::RegisterCommands() {
+  // Minimising touches nothing of the article, so it stays available.
+  for (QWidget* command : std::initializer_list<QWidget*>{
+           new_page_, open_page_, save_page_, copy_back_, back_to_editor_, settings_, exit_,
+           make_replace_, apply_replace_, rewrite_, mode_}) {
+    busy_.AddCommand(command);
+  }
+}
+
+Status MainWindow::RunCreatedSequence() {
   ApplyShape();
   try {
     std::thread(RunStartupUpdateCheck).detach();
@@ -190,8 +204,10 @@ bool MainWindow::RunCreatedSequence() {
   tabs_->setCurrentIndex(0);
   RegisterTooltips();
   const QString database = program_dir_ + QLatin1Char('/') + QString::fromLatin1(kDatabaseFileName);
-  return connection_.ConnectDatabase(database.toStdString(), kDatabasePassword) &&
-         cursor_.AttachCursor(connection_);
+  Result<std::unique_ptr<RewriteSession>> session = RewriteSession::Open(database.toStdString());
+  if (!session.ok()) return session.status();
+  session_ = std::move(session).value();
+  return {};
 }
 
 void MainWindow::ApplyShape() {
@@ -209,14 +225,6 @@ void MainWindow::RegisterTooltips() {
   copy_back_->setToolTip(QStringLiteral("复制返回继续编辑"));
 }
 
-bool MainWindow::SimplifiedChecked() { return simplified_->isChecked(); }
-bool MainWindow::TraditionalChecked() { return traditional_->isChecked(); }
-int MainWindow::ModeSelection() { return mode_->currentIndex(); }
-bool MainWindow::ReverseParagraphs() { return reverse_->isChecked(); }
-bool MainWindow::OutputTraditional() { return output_traditional_->isChecked(); }
-bool MainWindow::ShuffleSentences() { return shuffle_->isChecked(); }
-GbkText MainWindow::ReadArticle() { return bridge_->GetEditorHtml(); }
-
 void MainWindow::SetLoadingVisible(bool visible) {
   if (visible) {
     loading_movie_->start();
@@ -229,15 +237,26 @@ void MainWindow::SetLoadingVisible(bool visible) {
 }
 
 void MainWindow::RewritePipeline() {
-  if (busy_) return;
-  busy_ = true;
+  const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
+  if (!busy || !session_) return;
   SetLoadingVisible(true);
   tabs_->setCurrentIndex(0);
-  const GbkText result = RunRewriteStages(*this, cursor_);
-  bridge_->ShowResultHtml(result);
+  ControlsHost host({simplified_, traditional_, mode_, reverse_, output_traditional_, shuffle_},
+                    *bridge_);
+  Result<GbkText> result = Status();
+  try {
+    result = session_->Rewrite(host);
+  } catch (const std::bad_alloc&) {
+    result = Status(ErrorCode::kOutOfMemory, "内存不足，无法完成改写。");
+  }
+  if (!result.ok()) {
+    SetLoadingVisible(false);
+    ShowError(result.status());
+    return;
+  }
+  bridge_->ShowResultHtml(*result);
   tabs_->setCurrentIndex(1);
   SetLoadingVisible(false);
-  busy_ = false;
 }
 
 void MainWindow::NewPage() {}
@@ -254,11 +273,11 @@ void MainWindow::SwitchPane() {
 }
 
 void MainWindow::OpenReplacementList() {
-  if (busy_) return;
+  if (busy_.IsBusy()) return;
 }
 
 void MainWindow::ApplyLinkReplacements() {
-  if (busy_) return;
+  if (busy_.IsBusy()) return;
 }
 
 void MainWindow::ShowSettingsMenu() {
@@ -270,6 +289,14 @@ void MainWindow::CheckForUpdateOnRequest() {}
 void MainWindow::ShowHelpPage() {}
 
 void MainWindow::ShowAboutPage() {}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (busy_.IsBusy()) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
 
 void MainWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -7,8 +7,9 @@
 #include <memory>
 
 #include "browser_bridge.h"
-#include "database.h"
-#include "pipeline.h"
+#include "busy_guard.h"
+#include "rewrite_session.h"
+#include "status.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,11 +31,11 @@ inline constexpr char kMakerAddress[] = "https://qinghe.app";
 
 // The frameless 640 x 480 main window "青禾文章改写器" with its picture buttons, the tab
 // control holding the editor and result panes, the rewrite options and the settings menu.
-// It owns the database connection and the one record cursor. Every control carries its
-// name as its object name. Its handlers run one user action at a time: while a rewrite
-// runs (it lets the window handle events), the actions that use the record cursor are
-// refused.
-class MainWindow : public QWidget, public RewriteHost {
+// It owns the rewrite session (the database connection, the record cursor and the word
+// pairs). Every control carries its name as its object name. Its handlers run one user
+// action at a time: while a long one runs (it lets the window handle events), the other
+// commands are disabled and refused, and the window cannot be closed.
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
@@ -44,27 +45,20 @@ class MainWindow : public QWidget, public RewriteHost {
 
   // The window-created sequence: shapes the window, starts the update thread, sets the
   // hyperlink, navigates the editor pane to the editor page, makes tab 0 current, registers
-  // the tooltips and opens the database. False when the database cannot be opened.
-  bool RunCreatedSequence();
+  // the tooltips and opens the database. The error says why the database cannot be opened.
+  Status RunCreatedSequence();
 
   BrowserBridge& Bridge() { return *bridge_; }
   QWebEngineView& EditorPane() { return *editor_pane_; }
   QWebEngineView& ResultPane() { return *result_pane_; }
-  // True while a rewrite runs.
-  bool IsBusy() const { return busy_; }
-
-  bool SimplifiedChecked() override;
-  bool TraditionalChecked() override;
-  int ModeSelection() override;
-  bool ReverseParagraphs() override;
-  bool OutputTraditional() override;
-  bool ShuffleSentences() override;
-  GbkText ReadArticle() override;
+  // True while a long command (a rewrite) runs.
+  bool IsBusy() const { return busy_.IsBusy(); }
 
  public slots:
   // Shows the loading strip and tab 0, runs the rewrite stages on the editor's article,
   // shows the result in the result pane, then tab 1, and hides the strip. Refused while a
-  // rewrite runs. The editor is not changed.
+  // long command runs. The editor is not changed. When the word table cannot be read (or
+  // memory runs out) a message says why and the result pane keeps what it showed.
   void RewritePipeline();
   // The page commands.
   void NewPage();
@@ -73,7 +67,8 @@ class MainWindow : public QWidget, public RewriteHost {
   void CopyResultToEditor();
   // Shows the other of the two tabs.
   void SwitchPane();
-  // The replacement list window and the link replacement pass; refused while a rewrite runs.
+  // The replacement list window and the link replacement pass; refused while a long
+  // command runs.
   void OpenReplacementList();
   void ApplyLinkReplacements();
   // The settings menu under its button, and its three items.
@@ -88,11 +83,14 @@ class MainWindow : public QWidget, public RewriteHost {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Refused while a long command runs.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();
   void CreateOptions();
   void CreateSettingsMenu();
+  void RegisterCommands();
   PictureButton* AddPictureButton(QWidget* parent, const char* name, const QString& picture,
                                   bool with_pressed, QRect place);
   void ApplyShape();
@@ -131,10 +129,9 @@ class MainWindow : public QWidget, public RewriteHost {
   QComboBox* mode_ = nullptr;
   QMenu* settings_menu_ = nullptr;
 
-  DatabaseConnection connection_;
-  RecordCursor cursor_;
+  std::unique_ptr<RewriteSession> session_;
   std::unique_ptr<BrowserBridge> bridge_;
-  bool busy_ = false;
+  BusyGuard busy_;
   bool moving_ = false;
   QPoint move_offset_;
 };

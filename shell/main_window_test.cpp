@@ -1,6 +1,8 @@
 // The main window with its real browser panes, the editor page and a small word database.
 #include "main_window.h"
 
+#include <sqlite3.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -11,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMovie>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -26,11 +29,13 @@
 
 #include "app.h"
 #include "browser_bridge.h"
+#include "cp936.h"
 #include "database.h"
 #include "database_file.h"
 #include "gbk_literal.h"
 #include "picture_button.h"
 #include "reorder.h"
+#include "script_convert.h"
 #include "synonyms.h"
 #include "window_shape.h"
 
@@ -58,9 +63,8 @@ void WriteDatabase(const QString& path, const std::vector<std::pair<QString, QSt
   for (const auto& [a, b] : pairs) {
     stored.emplace_back(Unscramble(Gbk(a.toStdString())), Unscramble(Gbk(b.toStdString())));
   }
-  std::string error;
-  const std::optional<ByteSeq> image = BuildDatabaseImage(stored, kDatabasePassword, "", error);
-  QVERIFY2(image.has_value(), error.c_str());
+  const Result<ByteSeq> image = BuildDatabaseImage(stored, kDatabasePassword, "");
+  QVERIFY2(image.ok(), image.status().message().c_str());
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write(image->data(), static_cast<qint64>(image->size()));
@@ -143,7 +147,7 @@ class MainWindowTest : public QObject {
     window_ = std::make_unique<MainWindow>(program_dir_.path());
     start_position_ = window_->pos();
     QSignalSpy loaded(window_->EditorPane().page(), &QWebEnginePage::loadFinished);
-    QVERIFY(window_->RunCreatedSequence());
+    QVERIFY(window_->RunCreatedSequence().ok());
     window_->show();
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
     QCOMPARE(loaded.first().first().toBool(), true);
@@ -514,23 +518,38 @@ class MainWindowTest : public QObject {
     QCOMPARE(Rewrite(article), DocumentWith(QStringLiteral("<p>笑&#128512;</p>")));
   }
 
-  void secondRewriteIsRefusedWhileOneRuns() {
+  // Every command clicked while a rewrite runs (inside the bridge's wait for the editor's
+  // article) changes nothing; afterwards all of them work again.
+  void commandsAreRefusedWhileARewriteRuns() {
     window_->Bridge().SetEditorHtml(Gbk("<p>花很美丽。</p>"));
     auto* rewrite = Control<PictureButton>("按钮_生成伪原创");
     auto* tabs = Control<QTabWidget>("高级选择夹1");
     auto* loading = Control<QLabel>("图片框_Loading");
+    auto* mode = Control<QComboBox>("组合框_模式选择");
+    const char* const commands[] = {
+        "按钮_新建页面", "按钮_打开网页", "按钮_保存网页", "按钮_复制返回编辑", "按钮_返回编辑",
+        "按钮_设置",     "按钮_退出程序", "按钮_制作替换", "按钮_替换内容",     "按钮_生成伪原创"};
     tabs->setCurrentIndex(1);
     bool checked = false;
     QTimer::singleShot(0, this, [&] {
       QVERIFY(window_->IsBusy());
       QVERIFY(loading->isVisible());
-      QTest::mouseClick(rewrite, Qt::LeftButton);
-      QTest::mouseClick(Control<PictureButton>("按钮_替换内容"), Qt::LeftButton);
-      QTest::mouseClick(Control<PictureButton>("按钮_制作替换"), Qt::LeftButton);
-      // A second run would have finished inside the click, leaving tab 1 and no strip.
+      for (const char* name : commands) {
+        auto* button = Control<PictureButton>(name);
+        QVERIFY2(!button->isEnabled(), name);
+        QTest::mouseClick(button, Qt::LeftButton);
+      }
+      QVERIFY(!mode->isEnabled());
+      QVERIFY(!window_->close());  // the system's close, too
+      // No menu opened, the window is still there, and no second run switched the tabs
+      // (which would have left tab 1 and no strip).
+      QVERIFY(QApplication::activePopupWidget() == nullptr);
+      QVERIFY(window_->isVisible());
       QCOMPARE(tabs->currentIndex(), 0);
       QVERIFY(loading->isVisible());
       QVERIFY(window_->IsBusy());
+      // The options stay open: a change now takes effect in this run.
+      QVERIFY(Control<QCheckBox>("选择框_生成繁体")->isEnabled());
       checked = true;
     });
     QTest::mouseClick(rewrite, Qt::LeftButton);
@@ -539,28 +558,73 @@ class MainWindowTest : public QObject {
     QVERIFY(!loading->isVisible());
     QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
              DocumentWith(QStringLiteral("<p>花很漂亮。</p>")));
+    for (const char* name : commands) QVERIFY2(Control<PictureButton>(name)->isEnabled(), name);
+    QVERIFY(mode->isEnabled());
+    // The switch works again.
+    QTest::mouseClick(Control<PictureButton>("按钮_返回编辑"), Qt::LeftButton);
+    QCOMPARE(tabs->currentIndex(), 0);
   }
 
-  void storeMessagesShowAMessageBox() {
-    const QString path = program_dir_.filePath(QStringLiteral("other.mdb"));
-    WriteDatabase(path, {});
-    DatabaseConnection connection;
-    QVERIFY(connection.ConnectDatabase(path.toStdString(), kDatabasePassword));
-    RecordCursor cursor;
-    QVERIFY(cursor.AttachCursor(connection));
-    QString title;
-    QString text;
-    QTimer::singleShot(0, this, [&] {
+  // A word table that cannot be read: the store's reason in a message box, the result pane
+  // as it was; once the table is back the next rewrite works.
+  void unreadableWordTableShowsTheReason() {
+    const QString path = program_dir_.filePath(QString::fromLatin1(kDatabaseFileName));
+    QCOMPARE(Rewrite(Gbk("<p>美丽</p>")), DocumentWith(QStringLiteral("<p>漂亮</p>")));
+    const auto sql = [&](const char* statement) {
+      sqlite3* db = nullptr;
+      QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+      QCOMPARE(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    };
+    sql("ALTER TABLE ck RENAME TO ck_away");
+    // Closes the message box as soon as one is shown.
+    QString title, text;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      QVERIFY(box != nullptr);
+      if (box == nullptr) return;
       title = box->windowTitle();
       text = box->text();
-      QCOMPARE(box->buttons().size(), 1);
       box->accept();
+      poll.stop();
     });
-    QVERIFY(!cursor.OpenTable("no_such_table"));
+    poll.start(20);
+    window_->Bridge().SetEditorHtml(Gbk("<p>快乐</p>"));
+    QTest::mouseClick(Control<PictureButton>("按钮_生成伪原创"), Qt::LeftButton);
+    QTRY_VERIFY(!title.isEmpty());
+    sql("ALTER TABLE ck_away RENAME TO ck");
     QCOMPARE(title, QStringLiteral("错误"));
-    QVERIFY(text.contains(QStringLiteral("no_such_table")));
+    QCOMPARE(text, path + QStringLiteral(": table ck: no such table: ck"));
+    QVERIFY(!window_->IsBusy());
+    QVERIFY(!Control<QLabel>("图片框_Loading")->isVisible());
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+             DocumentWith(QStringLiteral("<p>漂亮</p>")));
+    QCOMPARE(Rewrite(Gbk("<p>快乐</p>")), DocumentWith(QStringLiteral("<p>高兴</p>")));
+  }
+
+  // The window and qinghe-cli run the same session: one article, the same options, the
+  // same bytes.
+  void windowAndCommandLineGiveTheSameResult() {
+    SetOptions(false, true, true, false);
+    const GbkText article = Gbk("<p>第一段很美丽</p><br><p>第二段很快乐</p>");
+    window_->Bridge().SetEditorHtml(article);
+    const GbkText read = window_->Bridge().GetEditorHtml();
+    QProcess cli;
+    cli.start(qEnvironmentVariable("QINGHE_BIN_DIR") + QStringLiteral("/qinghe-cli"),
+              {QStringLiteral("rewrite"), QStringLiteral("--db"),
+               program_dir_.filePath(QString::fromLatin1(kDatabaseFileName)),
+               QStringLiteral("--reverse"), QStringLiteral("--to-traditional")});
+    QVERIFY(cli.waitForStarted());
+    cli.write(read.data(), static_cast<qint64>(read.size()));
+    cli.closeWriteChannel();
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitCode(), 0);
+    const QByteArray from_cli = cli.readAllStandardOutput();
+    QVERIFY(from_cli.contains(ConvertScript(Gbk("漂亮"), 4).c_str()));
+    // The result pane shows the window's result as it shows the tool's bytes.
+    const GbkText from_window = Rewrite(article);
+    window_->Bridge().ShowResultHtml(std::string(from_cli.constData(), from_cli.size()));
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), from_window);
   }
 
   // Every way an article could run a script, in the editor pane and, after a rewrite, in
@@ -636,7 +700,7 @@ class MainWindowTest : public QObject {
     WriteDatabase(program_dir.filePath(QString::fromLatin1(kDatabaseFileName)), {});
     MainWindow window(program_dir.path());
     QSignalSpy loaded(window.EditorPane().page(), &QWebEnginePage::loadFinished);
-    QVERIFY(window.RunCreatedSequence());
+    QVERIFY(window.RunCreatedSequence().ok());
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
     QCOMPARE(window.Bridge().GetEditorHtml(), GbkText());
     window.Bridge().SetEditorHtml(Gbk("<p>文章</p>"));

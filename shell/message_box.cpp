@@ -14,4 +14,9 @@ void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString&
   box.exec();
 }
 
+void ShowError(const Status& status) {
+  ShowMessageBox(QMessageBox::NoIcon, QStringLiteral("错误"),
+                 QString::fromStdString(status.message()));
+}
+
 }  // namespace qinghe

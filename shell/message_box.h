@@ -4,14 +4,21 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "status.h"
+
 namespace qinghe {
 
 // Shows a message box without an owner window, with the given icon and one OK button, and
 // returns when the user has closed it.
 //
-// For automated tests only: when the environment variable QINGHE_TEST_CLOSE_MESSAGES is set,
-// the box writes "title<TAB>text" as a line to standard error and closes itself as soon as
-// it is shown.
+// Test hook: when the environment variable QINGHE_TEST_CLOSE_MESSAGES is set, the box
+// writes "title<TAB>text" as a line to standard error and closes itself as soon as it is
+// shown. The start-up test sets it on the program it starts, so that the program's
+// messages can be read without a person to close them.
 void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text);
+
+// The one place where the libraries' errors reach the user: a box titled "错误" with the
+// error's message (the data engine's description for a table that cannot be read).
+void ShowError(const Status& status);
 
 }  // namespace qinghe

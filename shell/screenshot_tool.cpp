@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
   QEventLoop loaded;
   QObject::connect(window.EditorPane().page(), &QWebEnginePage::loadFinished, &loaded,
                    &QEventLoop::quit);
-  if (!window.RunCreatedSequence()) {
-    std::fprintf(stderr, "qinghe-screenshot: cannot open the database\n");
+  if (const qinghe::Status opened = window.RunCreatedSequence(); !opened.ok()) {
+    std::fprintf(stderr, "qinghe-screenshot: %s\n", opened.message().c_str());
     return 1;
   }
   window.show();

@@ -15,9 +15,8 @@ namespace {
 
 // A database file of the program, protected by `password`, with no word pairs.
 void WriteDatabase(const QString& path, const std::string& password) {
-  std::string error;
-  const std::optional<ByteSeq> image = BuildDatabaseImage({}, password, "", error);
-  QVERIFY2(image.has_value(), error.c_str());
+  const Result<ByteSeq> image = BuildDatabaseImage({}, password, "");
+  QVERIFY2(image.ok(), image.status().message().c_str());
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write(image->data(), static_cast<qint64>(image->size()));
