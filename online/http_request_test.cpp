@@ -292,31 +292,8 @@ TEST(HttpRequestTest, RawHeadersUntouchedUnlessWanted) {
 
 // ---- Failures ----
 
-// A port on 127.0.0.1 that is bound but not listening: connecting is refused.
-class ClosedPort {
- public:
-  ClosedPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      throw std::runtime_error("cannot bind on 127.0.0.1");
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~ClosedPort() { close(fd_); }
-  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
 TEST(HttpRequestTest, ClosedPortGivesEmptyTextAndSpacesForRawHeaders) {
-  ClosedPort closed;
+  ClosedLoopbackPort closed;
   HttpCall call = CallFor("http://" + closed.address() + "/v");
   call.want_raw_headers = true;
   EXPECT_EQ(Fetch(call), "");

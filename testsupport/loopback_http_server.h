@@ -161,4 +161,31 @@ class LoopbackHttpServer {
   std::thread thread_;
 };
 
+// A port on 127.0.0.1 that is bound but not listening, for as long as this lives:
+// connecting to it is refused.
+class ClosedLoopbackPort {
+ public:
+  ClosedLoopbackPort() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      throw std::runtime_error("cannot bind on 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~ClosedLoopbackPort() { close(fd_); }
+  ClosedLoopbackPort(const ClosedLoopbackPort&) = delete;
+  ClosedLoopbackPort& operator=(const ClosedLoopbackPort&) = delete;
+
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 }  // namespace qinghe
