@@ -206,6 +206,28 @@ TEST(HttpRequestTest, LongBodyArrivesWhole) {
   EXPECT_EQ(Fetch(call), body);
 }
 
+// While the body is read, the window gets to handle its events, on the reading thread.
+TEST(HttpRequestTest, BodyReadLetsTheWindowHandleEvents) {
+  const std::string body(100'000, 'x');
+  LoopbackHttpServer server([&](const std::string&) { return LoopbackHttpServer::Response(body); });
+  HttpCall call = CallFor(Url(server, "/long"));
+  std::vector<std::thread::id> hook_threads;
+  GbkText received;
+  std::thread reader([&] {
+    SetPendingEventsHook([&] { hook_threads.push_back(std::this_thread::get_id()); });
+    ProcessPendingEvents();  // starts this thread's throttle clock
+    hook_threads.clear();
+    std::this_thread::sleep_for(milliseconds(30));  // more than the throttle's 20 ms
+    received = Fetch(call);
+    SetPendingEventsHook(nullptr);
+  });
+  const std::thread::id reader_id = reader.get_id();
+  reader.join();
+  EXPECT_EQ(received, body);
+  ASSERT_FALSE(hook_threads.empty());
+  for (std::thread::id id : hook_threads) EXPECT_EQ(id, reader_id);
+}
+
 TEST(HttpRequestTest, BodyWithoutLengthEndsWithTheConnection) {
   LoopbackHttpServer server([](const std::string&) {
     return LoopbackHttpServer::Reply("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil close");

@@ -253,6 +253,38 @@ TEST_F(UpdateCheckTest, StopRequestedDuringMessageStartsNoUpdater) {
   EXPECT_EQ(ui_.exit_calls, 0);
 }
 
+// Answers for the network: records the call and gives a fixed body.
+class FixedClient : public HttpClient {
+ public:
+  explicit FixedClient(GbkText body) : body_(std::move(body)) {}
+  GbkText HttpRequest(HttpCall& call) const override {
+    calls.push_back(call);
+    return body_;
+  }
+  mutable std::vector<HttpCall> calls;
+
+ private:
+  GbkText body_;
+};
+
+// The program's own check: the build's update host and version, a plain request.
+TEST(UpdateCheckDefaultsTest, AsksTheBuildsUpdateHostWithAPlainRequest) {
+  FixedClient client(Unscramble(kVersion));
+  UpdateChecker checker(client, "/nonexistent");
+  RecordingUi ui;
+  checker.CheckOnRequest(ui);
+  ASSERT_EQ(client.calls.size(), 1u);
+  const HttpCall& call = client.calls[0];
+  EXPECT_EQ(call.url, std::string("http://") + kUpdateHost + "/0vovororiz/build.txt");
+  EXPECT_EQ(call.method, "");
+  EXPECT_FALSE(call.use_proxy);
+  EXPECT_EQ(call.headers, "");
+  EXPECT_EQ(call.body, "");
+  EXPECT_FALSE(call.want_raw_headers);
+  // The published version equals the own one.
+  EXPECT_EQ(ui.messages, std::vector<Message>{kCurrentVersion});
+}
+
 // The start-up check runs on a thread of its own while the window's thread asks.
 TEST_F(UpdateCheckTest, ChecksOnTwoThreadsReportCurrentVersionOnce) {
   Publish("3.0");
