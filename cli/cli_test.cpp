@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "gbk_literal.h"
+#include "qinghe_version.h"
 #include "run_cli.h"
 #include "temp_dir_test.h"
-#include "version.h"
 
 namespace qinghe {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "commands.h"
-#include "version.h"
+#include "qinghe_version.h"
 
 namespace {
 

@@ -286,14 +286,20 @@ std::uint32_t SteadyTickCount() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-struct PendingEvents {
-  std::function<void()> hook;
+std::function<void()>& PendingEventsHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// The throttle of each thread: the update check reads and unscrambles on a thread of its
+// own while the window's thread rewrites, so they must not share a clock or a count.
+struct PendingEventsThrottle {
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   unsigned calls = 0;
 };
 
-PendingEvents& Pending() {
-  static PendingEvents state;
+PendingEventsThrottle& ThreadThrottle() {
+  thread_local PendingEventsThrottle state;
   return state;
 }
 
@@ -322,17 +328,16 @@ void SetTickSource(std::function<std::uint32_t()> source) {
   Random().reseed_counter = 0;
 }
 
-void SetPendingEventsHook(std::function<void()> hook) { Pending().hook = std::move(hook); }
+void SetPendingEventsHook(std::function<void()> hook) { PendingEventsHook() = std::move(hook); }
 
 void ProcessPendingEvents() {
-  PendingEvents& state = Pending();
-  state.last = std::chrono::steady_clock::now();
-  if (state.hook) state.hook();
+  ThreadThrottle().last = std::chrono::steady_clock::now();
+  if (const std::function<void()>& hook = PendingEventsHook()) hook();
 }
 
 void ProcessPendingEventsThrottled() {
-  PendingEvents& state = Pending();
-  if (!state.hook || (++state.calls & 0xF) != 0) return;
+  PendingEventsThrottle& state = ThreadThrottle();
+  if (!PendingEventsHook() || (++state.calls & 0xF) != 0) return;
   if (std::chrono::steady_clock::now() - state.last >= std::chrono::milliseconds(20)) {
     ProcessPendingEvents();
   }

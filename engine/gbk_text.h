@@ -88,7 +88,9 @@ std::int32_t RandomInRange(std::int32_t lower, std::int32_t upper);
 void SetTickSource(std::function<std::uint32_t()> source);
 
 // Lets the user interface handle its waiting events during long work. The window layer
-// installs the hook; without one, the call does nothing.
+// installs the hook once, before other threads start; without one, the call does nothing.
+// Any thread may call these; the hook runs on the calling thread, and each thread has a
+// throttle clock of its own.
 void SetPendingEventsHook(std::function<void()> hook);
 void ProcessPendingEvents();
 // Calls ProcessPendingEvents when at least 20 ms have passed since the last call; it reads

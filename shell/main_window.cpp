@@ -26,6 +26,7 @@
 #include "message_box.h"
 #include "panes.h"
 #include "picture_button.h"
+#include "qinghe_version.h"
 #include "window_shape.h"
 
 namespace qinghe {

@@ -26,9 +26,6 @@ namespace qinghe {
 
 class PictureButton;
 
-// The maker's web address, shown and opened by the hyperlink box.
-inline constexpr char kMakerAddress[] = "https://qinghe.app";
-
 // The frameless 640 x 480 main window "青禾文章改写器" with its picture buttons, the tab
 // control holding the editor and result panes, the rewrite options and the settings menu.
 // It owns the rewrite session (the database connection, the record cursor and the word
