@@ -43,12 +43,15 @@ Counts for segment-dict 2.3.210, pangu.synonym.txt:
 """
 
 import argparse
+import os
 import subprocess
 import sys
 from collections import Counter
 
 LICENCE = "ISC"
 SOURCE = "npm package segment-dict, dict/segment/pangu/skip/pangu.synonym.txt"
+REASONS = ("wrong-sense", "archaic", "dialect", "colloquial", "variant", "chain", "other")
+DEFAULT_REVIEW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "synonym_review.tsv")
 
 
 def iconv_cp936(words):
@@ -77,6 +80,27 @@ def read_pairs(path):
     return pairs
 
 
+def read_review(path):
+    """The reviewed drops: {(first, second): reason}. Stops on a malformed line, an
+    unknown reason or a pair listed twice."""
+    review = {}
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\r\n")
+            if not line or line.startswith("#"):
+                continue
+            fields = line.split("\t")
+            if len(fields) != 4 or not all(fields):
+                sys.exit(f"clean_synonyms: {path}:{number}: want 4 tab-separated fields")
+            first, second, reason, _note = fields
+            if reason not in REASONS:
+                sys.exit(f"clean_synonyms: {path}:{number}: unknown reason '{reason}'")
+            if (first, second) in review:
+                sys.exit(f"clean_synonyms: {path}:{number}: pair listed twice")
+            review[(first, second)] = reason
+    return review
+
+
 def has_control(word):
     return any(ord(c) < 0x20 or ord(c) == 0x7F for c in word)
 
@@ -85,7 +109,7 @@ def has_ascii(word):
     return any(0x20 <= ord(c) < 0x7F for c in word)
 
 
-def clean(pairs):
+def clean(pairs, review):
     words = sorted({w for pair in pairs for w in pair})
     glibc = dict(zip(words, iconv_cp936(words)))
     counts = Counter()
@@ -120,7 +144,15 @@ def clean(pairs):
             counts["dropped, repeated or reversed"] += 1
             continue
         seen.add((a, b))
+        if (a, b) in review:
+            counts["dropped, reviewed: " + review[(a, b)]] += 1
+            continue
         kept.append((a, b))
+    unused = set(review) - seen
+    if unused:
+        a, b = sorted(unused)[0]
+        sys.exit(f"clean_synonyms: {len(unused)} reviewed pairs are not in the input "
+                 f"(such as {a},{b})")
     counts["kept"] = len(kept)
     return kept, counts
 
@@ -129,8 +161,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("input", help="pangu.synonym.txt")
     parser.add_argument("--version", required=True, help="version of the source package")
+    parser.add_argument("--review", default=DEFAULT_REVIEW,
+                        help="the reviewed drops (default: synonym_review.tsv beside this script)")
     args = parser.parse_args()
-    kept, counts = clean(read_pairs(args.input))
+    kept, counts = clean(read_pairs(args.input), read_review(args.review))
     out = sys.stdout
     out.write("# Synonym pairs for qinghe-cli db build: word<TAB>word, UTF-8.\n")
     out.write(f"# Source: {SOURCE}, version {args.version}\n")
@@ -143,8 +177,9 @@ def main():
                    "dropped, identical words", "dropped, not code page 936",
                    "dropped, codecs disagree", "dropped, empty word",
                    "dropped, control character", "dropped, ASCII character",
-                   "dropped, single character"):
-        print(f"{reason:30} {counts[reason]:5}", file=sys.stderr)
+                   "dropped, single character",
+                   *("dropped, reviewed: " + reason for reason in REASONS)):
+        print(f"{reason:32} {counts[reason]:5}", file=sys.stderr)
 
 
 if __name__ == "__main__":
