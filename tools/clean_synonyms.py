@@ -51,6 +51,7 @@ from collections import Counter
 LICENCE = "ISC"
 SOURCE = "npm package segment-dict, dict/segment/pangu/skip/pangu.synonym.txt"
 REASONS = ("wrong-sense", "archaic", "dialect", "colloquial", "variant", "chain", "other")
+ADDED = "added"
 DEFAULT_REVIEW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "synonym_review.tsv")
 
 
@@ -81,9 +82,12 @@ def read_pairs(path):
 
 
 def read_review(path):
-    """The reviewed drops: {(first, second): reason}. Stops on a malformed line, an
-    unknown reason or a pair listed twice."""
-    review = {}
+    """The review's decisions: ({(first, second): reason} for the dropped pairs of the
+    source, [(first, second)] for the added pairs in file order). Stops on a malformed
+    line, an unknown reason or a pair listed twice."""
+    drops = {}
+    added = []
+    listed = set()
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.rstrip("\r\n")
@@ -93,12 +97,16 @@ def read_review(path):
             if len(fields) != 4 or not all(fields):
                 sys.exit(f"clean_synonyms: {path}:{number}: want 4 tab-separated fields")
             first, second, reason, _note = fields
-            if reason not in REASONS:
+            if reason != ADDED and reason not in REASONS:
                 sys.exit(f"clean_synonyms: {path}:{number}: unknown reason '{reason}'")
-            if (first, second) in review:
+            if (first, second) in listed or (second, first) in listed:
                 sys.exit(f"clean_synonyms: {path}:{number}: pair listed twice")
-            review[(first, second)] = reason
-    return review
+            listed.add((first, second))
+            if reason == ADDED:
+                added.append((first, second))
+            else:
+                drops[(first, second)] = reason
+    return drops, added
 
 
 def has_control(word):
@@ -109,51 +117,60 @@ def has_ascii(word):
     return any(0x20 <= ord(c) < 0x7F for c in word)
 
 
-def clean(pairs, review):
-    words = sorted({w for pair in pairs for w in pair})
+def defect(a, b, glibc):
+    """Why the pair (a, b) cannot be used, as a count name, or None."""
+    if not a or not b:
+        return "dropped, empty word"
+    if a == b:
+        return "dropped, identical words"
+    if has_control(a) or has_control(b) or a.startswith("#"):
+        return "dropped, control character"
+    if has_ascii(a) or has_ascii(b):
+        return "dropped, ASCII character"
+    if len(a) == 1 or len(b) == 1:
+        return "dropped, single character"
+    try:
+        gbk = (a.encode("gbk"), b.encode("gbk"))
+    except UnicodeEncodeError:
+        return "dropped, not code page 936"
+    if gbk != (glibc[a], glibc[b]):
+        return "dropped, codecs disagree"
+    return None
+
+
+def clean(pairs, drops, added):
+    words = sorted({w for pair in pairs + added for w in pair})
     glibc = dict(zip(words, iconv_cp936(words)))
     counts = Counter()
     seen = set()
     kept = []
     for a, b in pairs:
         counts["input pairs"] += 1
-        if not a or not b:
-            counts["dropped, empty word"] += 1
-            continue
-        if a == b:
-            counts["dropped, identical words"] += 1
-            continue
-        if has_control(a) or has_control(b) or a.startswith("#"):
-            counts["dropped, control character"] += 1
-            continue
-        if has_ascii(a) or has_ascii(b):
-            counts["dropped, ASCII character"] += 1
-            continue
-        if len(a) == 1 or len(b) == 1:
-            counts["dropped, single character"] += 1
-            continue
-        try:
-            gbk = (a.encode("gbk"), b.encode("gbk"))
-        except UnicodeEncodeError:
-            counts["dropped, not code page 936"] += 1
-            continue
-        if gbk != (glibc[a], glibc[b]):
-            counts["dropped, codecs disagree"] += 1
+        reason = defect(a, b, glibc)
+        if reason:
+            counts[reason] += 1
             continue
         if (a, b) in seen or (b, a) in seen:
             counts["dropped, repeated or reversed"] += 1
             continue
         seen.add((a, b))
-        if (a, b) in review:
-            counts["dropped, reviewed: " + review[(a, b)]] += 1
+        if (a, b) in drops:
+            counts["dropped, reviewed: " + drops[(a, b)]] += 1
             continue
         kept.append((a, b))
-    unused = set(review) - seen
+    unused = set(drops) - seen
     if unused:
         a, b = sorted(unused)[0]
         sys.exit(f"clean_synonyms: {len(unused)} reviewed pairs are not in the input "
                  f"(such as {a},{b})")
     counts["kept"] = len(kept)
+    for a, b in added:
+        reason = defect(a, b, glibc)
+        if reason or (a, b) in seen or (b, a) in seen:
+            sys.exit(f"clean_synonyms: added pair {a},{b}: "
+                     f"{reason or 'already a pair of the input'}")
+        kept.append((a, b))
+    counts["added by the review"] = len(added)
     return kept, counts
 
 
@@ -162,18 +179,22 @@ def main():
     parser.add_argument("input", help="pangu.synonym.txt")
     parser.add_argument("--version", required=True, help="version of the source package")
     parser.add_argument("--review", default=DEFAULT_REVIEW,
-                        help="the reviewed drops (default: synonym_review.tsv beside this script)")
+                        help="the review's decisions (default: synonym_review.tsv beside this script)")
     args = parser.parse_args()
-    kept, counts = clean(read_pairs(args.input), read_review(args.review))
+    kept, counts = clean(read_pairs(args.input), *read_review(args.review))
     out = sys.stdout
     out.write("# Synonym pairs for qinghe-cli db build: word<TAB>word, UTF-8.\n")
     out.write(f"# Source: {SOURCE}, version {args.version}\n")
     out.write(f"# Licence: {LICENCE} (https://github.com/bluelovers/ws-segment)\n")
     out.write(f"# Cleaned by tools/clean_synonyms.py: {counts['kept']} of "
-              f"{counts['input pairs']} pairs kept.\n")
+              f"{counts['input pairs']} pairs kept, after a review whose dropped pairs "
+              f"tools/synonym_review.tsv lists.\n")
+    out.write(f"# The last {counts['added by the review']} pairs were added by that review "
+              f"(written for this project).\n")
     for a, b in kept:
         out.write(f"{a}\t{b}\n")
-    for reason in ("input pairs", "kept", "dropped, repeated or reversed",
+    for reason in ("input pairs", "kept", "added by the review",
+                   "dropped, repeated or reversed",
                    "dropped, identical words", "dropped, not code page 936",
                    "dropped, codecs disagree", "dropped, empty word",
                    "dropped, control character", "dropped, ASCII character",

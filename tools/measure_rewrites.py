@@ -25,7 +25,8 @@ For each measured word database the script prints:
     the shortest word of the list (--list) that covers it within the unchanged characters
     around it, since the alignment keeps a character that a word and its synonym share
     (执行 → 履行 changes only 执). A stretch that no list word covers is judged as it is.
-With --top N it also lists the N most frequent replacements (original → result).
+With --top N it also lists the N most frequent replacements (original → result), and the
+N most frequent of those that cut a word, with the jieba words they touch.
 
 Options after `--` go to `qinghe-cli rewrite` unchanged, so a mode added later (for
 example --careful) can be measured the same way. Options that reorder paragraphs or
@@ -177,7 +178,12 @@ def to_result(pos, ops, end):
     found = None
     for tag, i1, i2, j1, j2 in ops:
         if i1 <= pos <= i2:
-            j = j1 + pos - i1 if tag == "equal" else (j2 if pos == i2 else j1)
+            if tag == "equal":
+                j = j1 + pos - i1
+            elif end:
+                j = j2 if pos == i2 else j1
+            else:
+                j = j1 if pos == i1 else j2
             if not end:
                 return j
             found = j
@@ -188,6 +194,7 @@ def measure(paragraphs, results, words, jieba):
     longest = max((len(w) for w in words), default=1)
     total_han = changed_han = replacements = cutting = 0
     examples = collections.Counter()
+    cut_examples = collections.Counter()
     for original, result in zip(paragraphs, results):
         total_han += len(HAN.findall(original))
         if original == result:
@@ -204,10 +211,14 @@ def measure(paragraphs, results, words, jieba):
             s, e = cover(original, i1, i2, words, longest)
             covered = e
             replacements += 1
+            example = (original[s:e], result[to_result(s, ops, False):to_result(e, ops, True)])
+            examples[example] += 1
             if s not in cuts or e not in cuts:
                 cutting += 1
-            examples[(original[s:e], result[to_result(s, ops, False):to_result(e, ops, True)])] += 1
-    return total_han, changed_han, replacements, cutting, examples
+                lo = max(c for c in cuts if c <= s)
+                hi = min(c for c in cuts if c >= e)
+                cut_examples[example + (original[lo:hi],)] += 1
+    return total_han, changed_han, replacements, cutting, examples, cut_examples
 
 
 def build_db(cli, synonyms, workdir, n):
@@ -255,16 +266,22 @@ def main():
         for n, synonyms in enumerate(lists):
             db = args.db or build_db(args.cli, synonyms, workdir, n)
             results = rewrite(args.cli, db, args.extra, paragraphs, workdir)
-            total, changed, replacements, cutting, examples = measure(
+            total, changed, replacements, cutting, examples, cut_examples = measure(
                 paragraphs, results, read_list(synonyms), jieba)
             print(f"\n{db if args.db else synonyms}")
             print(f"  Han characters            {total:8}")
-            print(f"  Han characters changed    {changed:8}  {100 * changed / total:5.1f} %")
+            print(f"  Han characters changed    {changed:8}  {100 * changed / total:6.2f} %")
             print(f"  replacements              {replacements:8}")
             share = 100 * cutting / replacements if replacements else 0.0
-            print(f"  cutting a jieba word      {cutting:8}  {share:5.1f} %")
+            print(f"  cutting a jieba word      {cutting:8}  {share:6.2f} %")
+            if args.top:
+                print(f"  most frequent replacements:")
             for (source, target), count in examples.most_common(args.top):
                 print(f"    {count:6}  {source} → {target}")
+            if args.top:
+                print(f"  most frequent replacements that cut a word (the jieba words they touch):")
+            for (source, target, words), count in cut_examples.most_common(args.top):
+                print(f"    {count:6}  {source} → {target}  ({words})")
 
 
 if __name__ == "__main__":
