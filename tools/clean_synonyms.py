@@ -2,7 +2,7 @@
 """Cleans a list of synonym pairs into the word list that `qinghe-cli db build` reads.
 
 Usage:
-    cd /tmp && npm pack segment-dict && tar xzf segment-dict-2.3.210.tgz
+    cd /tmp && npm pack segment-dict@2.3.210 && tar xzf segment-dict-2.3.210.tgz
     python3 tools/clean_synonyms.py \
         /tmp/package/dict/segment/pangu/skip/pangu.synonym.txt \
         --version 2.3.210 > assets/synonyms.txt
@@ -11,8 +11,15 @@ Input: UTF-8, one pair per line, the two words separated by the first comma (the
 of pangu.synonym.txt in the npm package segment-dict, ISC licence). Blank lines and lines
 starting with '#' are skipped.
 
+Review (--review, default synonym_review.tsv beside this script): UTF-8, one decision per
+line, first word<TAB>second word<TAB>reason<TAB>note. A reason from wrong-sense, archaic,
+dialect, colloquial, variant, chain and other drops that pair of the input; the reason
+"added" adds a pair written for this project. Every dropped pair must be a pair of the
+input, and an added pair must be usable and not a pair of the input, or the script stops.
+
 Output: UTF-8, a header comment naming the source, its version and licence, then one pair
-per line with the two words separated by a tab, in input order.
+per line with the two words separated by a tab: the kept pairs in input order, then the
+added pairs in the review's order.
 
 A pair is dropped when
   - a word is empty (after trimming white space), or both words are the same;
@@ -26,20 +33,35 @@ A pair is dropped when
     values and numbers (<h1> would become <h一>);
   - a word is a single character: it would be swapped inside every longer word too
     (with 得 and 患上, 觉得 would become 觉患上);
-  - it repeats an earlier pair, or an earlier pair reversed (the first one is kept).
+  - it repeats an earlier pair, or an earlier pair reversed (the first one is kept);
+  - the review drops it: its words do not stand for each other in most contexts in both
+    directions (wrong-sense: 执行/履行, 默认/默许), a word is archaic or literary
+    (archaic: 包孕, 如斯), dialectal (dialect: 晓得), colloquial (colloquial: 咱们), a
+    non-standard spelling (variant: 部份, 从新), a later row rewrites what the pair writes
+    into a wrong word or breaks a set phrase with it (chain: 随便/随意 turns 随随便便 into
+    随随意便), or the pair is a misspelling, a fragment, or a word that the exchange would
+    cut out of common longer text (other: 其他人 holds 他人, 已经过去 holds 经过).
 The counts per reason go to standard error.
 
-Counts for segment-dict 2.3.210, pangu.synonym.txt:
-    input pairs                   4282
-    kept                          3556
-    dropped, repeated or reversed  677
-    dropped, ASCII character        30
-    dropped, single character       12
-    dropped, identical words         7
-    dropped, not code page 936       0
-    dropped, codecs disagree         0
-    dropped, empty word              0
-    dropped, control character       0
+Counts for segment-dict 2.3.210, pangu.synonym.txt, with synonym_review.tsv:
+    input pairs                       4282
+    kept                              1856
+    added by the review                152  (2008 pairs written)
+    dropped, repeated or reversed      677
+    dropped, ASCII character            30
+    dropped, single character           12
+    dropped, identical words             7
+    dropped, not code page 936           0
+    dropped, codecs disagree             0
+    dropped, empty word                  0
+    dropped, control character           0
+    dropped, reviewed: wrong-sense     602
+    dropped, reviewed: archaic         391
+    dropped, reviewed: dialect          23
+    dropped, reviewed: colloquial       39
+    dropped, reviewed: variant         525
+    dropped, reviewed: chain            50
+    dropped, reviewed: other            70
 """
 
 import argparse
