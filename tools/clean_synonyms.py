@@ -2,7 +2,7 @@
 """Cleans a list of synonym pairs into the word list that `qinghe-cli db build` reads.
 
 Usage:
-    cd /tmp && npm pack segment-dict && tar xzf segment-dict-2.3.210.tgz
+    cd /tmp && npm pack segment-dict@2.3.210 && tar xzf segment-dict-2.3.210.tgz
     python3 tools/clean_synonyms.py \
         /tmp/package/dict/segment/pangu/skip/pangu.synonym.txt \
         --version 2.3.210 > assets/synonyms.txt
@@ -11,8 +11,15 @@ Input: UTF-8, one pair per line, the two words separated by the first comma (the
 of pangu.synonym.txt in the npm package segment-dict, ISC licence). Blank lines and lines
 starting with '#' are skipped.
 
+Review (--review, default synonym_review.tsv beside this script): UTF-8, one decision per
+line, first word<TAB>second word<TAB>reason<TAB>note. A reason from wrong-sense, archaic,
+dialect, colloquial, variant, chain and other drops that pair of the input; the reason
+"added" adds a pair written for this project. Every dropped pair must be a pair of the
+input, and an added pair must be usable and not a pair of the input, or the script stops.
+
 Output: UTF-8, a header comment naming the source, its version and licence, then one pair
-per line with the two words separated by a tab, in input order.
+per line with the two words separated by a tab: the kept pairs in input order, then the
+added pairs in the review's order.
 
 A pair is dropped when
   - a word is empty (after trimming white space), or both words are the same;
@@ -26,29 +33,48 @@ A pair is dropped when
     values and numbers (<h1> would become <h一>);
   - a word is a single character: it would be swapped inside every longer word too
     (with 得 and 患上, 觉得 would become 觉患上);
-  - it repeats an earlier pair, or an earlier pair reversed (the first one is kept).
+  - it repeats an earlier pair, or an earlier pair reversed (the first one is kept);
+  - the review drops it: its words do not stand for each other in most contexts in both
+    directions (wrong-sense: 执行/履行, 默认/默许), a word is archaic or literary
+    (archaic: 包孕, 如斯), dialectal (dialect: 晓得), colloquial (colloquial: 咱们), a
+    non-standard spelling (variant: 部份, 从新), a later row rewrites what the pair writes
+    into a wrong word or breaks a set phrase with it (chain: 随便/随意 turns 随随便便 into
+    随随意便), or the pair is a misspelling, a fragment, or a word that the exchange would
+    cut out of common longer text (other: 其他人 holds 他人, 已经过去 holds 经过).
 The counts per reason go to standard error.
 
-Counts for segment-dict 2.3.210, pangu.synonym.txt:
-    input pairs                   4282
-    kept                          3556
-    dropped, repeated or reversed  677
-    dropped, ASCII character        30
-    dropped, single character       12
-    dropped, identical words         7
-    dropped, not code page 936       0
-    dropped, codecs disagree         0
-    dropped, empty word              0
-    dropped, control character       0
+Counts for segment-dict 2.3.210, pangu.synonym.txt, with synonym_review.tsv:
+    input pairs                       4282
+    kept                              1856
+    added by the review                152  (2008 pairs written)
+    dropped, repeated or reversed      677
+    dropped, ASCII character            30
+    dropped, single character           12
+    dropped, identical words             7
+    dropped, not code page 936           0
+    dropped, codecs disagree             0
+    dropped, empty word                  0
+    dropped, control character           0
+    dropped, reviewed: wrong-sense     602
+    dropped, reviewed: archaic         391
+    dropped, reviewed: dialect          23
+    dropped, reviewed: colloquial       39
+    dropped, reviewed: variant         525
+    dropped, reviewed: chain            50
+    dropped, reviewed: other            70
 """
 
 import argparse
+import os
 import subprocess
 import sys
 from collections import Counter
 
 LICENCE = "ISC"
 SOURCE = "npm package segment-dict, dict/segment/pangu/skip/pangu.synonym.txt"
+REASONS = ("wrong-sense", "archaic", "dialect", "colloquial", "variant", "chain", "other")
+ADDED = "added"
+DEFAULT_REVIEW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "synonym_review.tsv")
 
 
 def iconv_cp936(words):
@@ -77,6 +103,34 @@ def read_pairs(path):
     return pairs
 
 
+def read_review(path):
+    """The review's decisions: ({(first, second): reason} for the dropped pairs of the
+    source, [(first, second)] for the added pairs in file order). Stops on a malformed
+    line, an unknown reason or a pair listed twice."""
+    drops = {}
+    added = []
+    listed = set()
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\r\n")
+            if not line or line.startswith("#"):
+                continue
+            fields = line.split("\t")
+            if len(fields) != 4 or not all(fields):
+                sys.exit(f"clean_synonyms: {path}:{number}: want 4 tab-separated fields")
+            first, second, reason, _note = fields
+            if reason != ADDED and reason not in REASONS:
+                sys.exit(f"clean_synonyms: {path}:{number}: unknown reason '{reason}'")
+            if (first, second) in listed or (second, first) in listed:
+                sys.exit(f"clean_synonyms: {path}:{number}: pair listed twice")
+            listed.add((first, second))
+            if reason == ADDED:
+                added.append((first, second))
+            else:
+                drops[(first, second)] = reason
+    return drops, added
+
+
 def has_control(word):
     return any(ord(c) < 0x20 or ord(c) == 0x7F for c in word)
 
@@ -85,43 +139,60 @@ def has_ascii(word):
     return any(0x20 <= ord(c) < 0x7F for c in word)
 
 
-def clean(pairs):
-    words = sorted({w for pair in pairs for w in pair})
+def defect(a, b, glibc):
+    """Why the pair (a, b) cannot be used, as a count name, or None."""
+    if not a or not b:
+        return "dropped, empty word"
+    if a == b:
+        return "dropped, identical words"
+    if has_control(a) or has_control(b) or a.startswith("#"):
+        return "dropped, control character"
+    if has_ascii(a) or has_ascii(b):
+        return "dropped, ASCII character"
+    if len(a) == 1 or len(b) == 1:
+        return "dropped, single character"
+    try:
+        gbk = (a.encode("gbk"), b.encode("gbk"))
+    except UnicodeEncodeError:
+        return "dropped, not code page 936"
+    if gbk != (glibc[a], glibc[b]):
+        return "dropped, codecs disagree"
+    return None
+
+
+def clean(pairs, drops, added):
+    words = sorted({w for pair in pairs + added for w in pair})
     glibc = dict(zip(words, iconv_cp936(words)))
     counts = Counter()
     seen = set()
     kept = []
     for a, b in pairs:
         counts["input pairs"] += 1
-        if not a or not b:
-            counts["dropped, empty word"] += 1
-            continue
-        if a == b:
-            counts["dropped, identical words"] += 1
-            continue
-        if has_control(a) or has_control(b) or a.startswith("#"):
-            counts["dropped, control character"] += 1
-            continue
-        if has_ascii(a) or has_ascii(b):
-            counts["dropped, ASCII character"] += 1
-            continue
-        if len(a) == 1 or len(b) == 1:
-            counts["dropped, single character"] += 1
-            continue
-        try:
-            gbk = (a.encode("gbk"), b.encode("gbk"))
-        except UnicodeEncodeError:
-            counts["dropped, not code page 936"] += 1
-            continue
-        if gbk != (glibc[a], glibc[b]):
-            counts["dropped, codecs disagree"] += 1
+        reason = defect(a, b, glibc)
+        if reason:
+            counts[reason] += 1
             continue
         if (a, b) in seen or (b, a) in seen:
             counts["dropped, repeated or reversed"] += 1
             continue
         seen.add((a, b))
+        if (a, b) in drops:
+            counts["dropped, reviewed: " + drops[(a, b)]] += 1
+            continue
         kept.append((a, b))
+    unused = set(drops) - seen
+    if unused:
+        a, b = sorted(unused)[0]
+        sys.exit(f"clean_synonyms: {len(unused)} reviewed pairs are not in the input "
+                 f"(such as {a},{b})")
     counts["kept"] = len(kept)
+    for a, b in added:
+        reason = defect(a, b, glibc)
+        if reason or (a, b) in seen or (b, a) in seen:
+            sys.exit(f"clean_synonyms: added pair {a},{b}: "
+                     f"{reason or 'already a pair of the input'}")
+        kept.append((a, b))
+    counts["added by the review"] = len(added)
     return kept, counts
 
 
@@ -129,22 +200,29 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("input", help="pangu.synonym.txt")
     parser.add_argument("--version", required=True, help="version of the source package")
+    parser.add_argument("--review", default=DEFAULT_REVIEW,
+                        help="the review's decisions (default: synonym_review.tsv beside this script)")
     args = parser.parse_args()
-    kept, counts = clean(read_pairs(args.input))
+    kept, counts = clean(read_pairs(args.input), *read_review(args.review))
     out = sys.stdout
     out.write("# Synonym pairs for qinghe-cli db build: word<TAB>word, UTF-8.\n")
     out.write(f"# Source: {SOURCE}, version {args.version}\n")
     out.write(f"# Licence: {LICENCE} (https://github.com/bluelovers/ws-segment)\n")
     out.write(f"# Cleaned by tools/clean_synonyms.py: {counts['kept']} of "
-              f"{counts['input pairs']} pairs kept.\n")
+              f"{counts['input pairs']} pairs kept, after a review whose dropped pairs "
+              f"tools/synonym_review.tsv lists.\n")
+    out.write(f"# The last {counts['added by the review']} pairs were added by that review "
+              f"(written for this project).\n")
     for a, b in kept:
         out.write(f"{a}\t{b}\n")
-    for reason in ("input pairs", "kept", "dropped, repeated or reversed",
+    for reason in ("input pairs", "kept", "added by the review",
+                   "dropped, repeated or reversed",
                    "dropped, identical words", "dropped, not code page 936",
                    "dropped, codecs disagree", "dropped, empty word",
                    "dropped, control character", "dropped, ASCII character",
-                   "dropped, single character"):
-        print(f"{reason:30} {counts[reason]:5}", file=sys.stderr)
+                   "dropped, single character",
+                   *("dropped, reviewed: " + reason for reason in REASONS)):
+        print(f"{reason:32} {counts[reason]:5}", file=sys.stderr)
 
 
 if __name__ == "__main__":

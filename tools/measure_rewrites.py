@@ -1,0 +1,288 @@
+#!/usr/bin/python3
+"""Measures how much qinghe-cli rewrite changes real Chinese prose, and how cleanly.
+
+Usage (from the repository root, after building qinghe-cli):
+    git show HEAD:assets/synonyms.txt > /tmp/before.txt
+    /usr/bin/python3 tools/measure_rewrites.py --list /tmp/before.txt --list assets/synonyms.txt
+    /usr/bin/python3 tools/measure_rewrites.py --db build/bin/rizevor.mdb -- --careful
+
+The prose is the paragraphs (<p> elements, <pre> blocks left out) of three Debian
+documentation packages in simplified Chinese, which no one on this project wrote:
+debian-reference-zh-cn, debian-faq-zh-cn and maint-guide-zh-cn, about 138,000 Han
+characters in all (--han-limit caps it). The markup is stripped; each paragraph is
+written as HTML text (with &lt; &gt; &amp;) in code page 936, one paragraph a line
+with CR LF, and the whole corpus goes through one `qinghe-cli rewrite`, which turns each
+CR LF into <BR>. Characters that code page 936 cannot write become '?'.
+
+For each measured word database the script prints:
+  - the share of the corpus's Han characters that the rewrite changed: each paragraph is
+    aligned with its result character by character (difflib, no junk heuristic), and a
+    Han character of the original counts as changed when it lies in a stretch that the
+    alignment does not keep;
+  - the number of replacements: the stretches of the original that changed;
+  - the share of replacements that begin or end inside a word as jieba (the Debian package
+    python3-jieba) segments the original paragraph. A changed stretch is first widened to
+    the shortest word of the list (--list) that covers it within the unchanged characters
+    around it, since the alignment keeps a character that a word and its synonym share
+    (执行 → 履行 changes only 执). A stretch that no list word covers is judged as it is.
+With --top N it also lists the N most frequent replacements (original → result), and the
+N most frequent of those that cut a word, with the jieba words they touch.
+
+Options after `--` go to `qinghe-cli rewrite` unchanged, so a mode added later (for
+example --careful) can be measured the same way. Options that reorder paragraphs or
+sentences (--reverse, --shuffle) would spoil the alignment and are refused.
+
+Needs: the Debian packages named above and python3-jieba (for /usr/bin/python3). It is an
+evaluation tool: nothing in the build or the tests depends on it.
+"""
+
+import argparse
+import collections
+import difflib
+import glob
+import html
+import html.parser
+import logging
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+DOC_SOURCES = (
+    ("debian-reference-zh-cn", "/usr/share/debian-reference/*.zh-cn.html"),
+    ("debian-faq-zh-cn", "/usr/share/doc/debian/FAQ/zh-cn/*.zh-cn.html"),
+    ("maint-guide-zh-cn", "/usr/share/doc/maint-guide-zh-cn/html/*.zh-cn.html"),
+)
+HAN = re.compile(r"[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff]")
+REFUSED = {"--reverse", "--shuffle", "-o"}
+
+
+class ParagraphParser(html.parser.HTMLParser):
+    """Collects the text of every <p> element outside <pre>, <script> and <style>."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.paragraphs = []
+        self._open = 0
+        self._skip = 0
+        self._parts = []
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "p":
+            if self._open:
+                self._flush()
+            self._open = 1
+            self._parts = []
+        elif tag in ("pre", "script", "style"):
+            self._skip += 1
+
+    def handle_endtag(self, tag):
+        if tag == "p" and self._open:
+            self._flush()
+            self._open = 0
+        elif tag in ("pre", "script", "style") and self._skip:
+            self._skip -= 1
+
+    def handle_data(self, data):
+        if self._open and not self._skip:
+            self._parts.append(data)
+
+    def _flush(self):
+        text = " ".join("".join(self._parts).split())
+        if HAN.search(text):
+            self.paragraphs.append(text)
+        self._parts = []
+
+
+def load_corpus(han_limit):
+    """The paragraphs in a fixed order (package, then file name), up to han_limit Han
+    characters, each as it can be written in code page 936."""
+    paragraphs = []
+    han = 0
+    used = []
+    for package, pattern in DOC_SOURCES:
+        files = sorted(glob.glob(pattern))
+        if not files:
+            sys.exit(f"measure_rewrites: no files at {pattern}; "
+                     f"apt-get install {' '.join(p for p, _ in DOC_SOURCES)}")
+        used.append(package)
+        for path in files:
+            parser = ParagraphParser()
+            with open(path, encoding="utf-8") as f:
+                parser.feed(f.read())
+            for text in parser.paragraphs:
+                text = text.encode("gbk", errors="replace").decode("gbk")
+                paragraphs.append(text)
+                han += len(HAN.findall(text))
+                if han >= han_limit:
+                    return paragraphs, used
+    return paragraphs, used
+
+
+def read_list(path):
+    """The words of a synonym list in the format that qinghe-cli db build reads."""
+    words = set()
+    with open(path, encoding="utf-8-sig") as f:
+        for line in f:
+            line = line.rstrip("\r\n")
+            if not line.strip() or line.startswith("#"):
+                continue
+            a, sep, b = line.partition("\t")
+            if not sep:
+                a, _, b = line.partition(",")
+            words.update(w.strip() for w in (a, b) if w.strip())
+    return words
+
+
+def rewrite(cli, db, extra, paragraphs, workdir):
+    article = os.path.join(workdir, "corpus.html")
+    with open(article, "wb") as f:
+        f.write("\r\n".join(html.escape(p, quote=False) for p in paragraphs).encode("gbk"))
+    result = subprocess.run([cli, "rewrite", "--db", db, *extra, article],
+                            capture_output=True, check=False)
+    if result.returncode != 0:
+        sys.exit(f"measure_rewrites: qinghe-cli rewrite failed ({result.returncode}): "
+                 f"{result.stderr.decode(errors='replace').strip()}")
+    out = result.stdout.decode("gbk", errors="replace").split("<BR>")
+    if len(out) != len(paragraphs):
+        sys.exit(f"measure_rewrites: {len(paragraphs)} paragraphs in, {len(out)} out")
+    return [html.unescape(p) for p in out]
+
+
+def boundaries(text, jieba):
+    cuts = {0, len(text)}
+    for _, start, end in jieba.tokenize(text):
+        cuts.add(start)
+        cuts.add(end)
+    return cuts
+
+
+def cover(original, start, end, words, longest):
+    """The shortest list word of the original that covers [start, end), as (start, end),
+    or the stretch itself when no word covers it."""
+    best = (start, end)
+    found = False
+    for s in range(max(0, end - longest), start + 1):
+        for e in range(max(end, s + 1), min(len(original), s + longest) + 1):
+            if original[s:e] in words and (not found or e - s < best[1] - best[0]):
+                best, found = (s, e), True
+                break
+    return best
+
+
+def to_result(pos, ops, end):
+    """The position in the result that the alignment gives for position pos of the
+    original, taking in text inserted at pos when it ends a stretch (end) and when it
+    starts one."""
+    found = None
+    for tag, i1, i2, j1, j2 in ops:
+        if i1 <= pos <= i2:
+            if tag == "equal":
+                j = j1 + pos - i1
+            elif end:
+                j = j2 if pos == i2 else j1
+            else:
+                j = j1 if pos == i1 else j2
+            if not end:
+                return j
+            found = j
+    return found if found is not None else ops[-1][4]
+
+
+def measure(paragraphs, results, words, jieba):
+    longest = max((len(w) for w in words), default=1)
+    total_han = changed_han = replacements = cutting = 0
+    examples = collections.Counter()
+    cut_examples = collections.Counter()
+    for original, result in zip(paragraphs, results):
+        total_han += len(HAN.findall(original))
+        if original == result:
+            continue
+        cuts = boundaries(original, jieba)
+        ops = difflib.SequenceMatcher(None, original, result, autojunk=False).get_opcodes()
+        covered = 0
+        for tag, i1, i2, _, _ in ops:
+            if tag == "equal":
+                continue
+            changed_han += len(HAN.findall(original[i1:i2]))
+            if i2 <= covered and i1 < covered:
+                continue  # inside the word of the previous replacement
+            s, e = cover(original, i1, i2, words, longest)
+            covered = e
+            replacements += 1
+            example = (original[s:e], result[to_result(s, ops, False):to_result(e, ops, True)])
+            examples[example] += 1
+            if s not in cuts or e not in cuts:
+                cutting += 1
+                lo = max(c for c in cuts if c <= s)
+                hi = min(c for c in cuts if c >= e)
+                cut_examples[example + (original[lo:hi],)] += 1
+    return total_han, changed_han, replacements, cutting, examples, cut_examples
+
+
+def build_db(cli, synonyms, workdir, n):
+    db = os.path.join(workdir, f"list{n}.mdb")
+    result = subprocess.run([cli, "db", "build", "--synonyms", synonyms, "--out", db,
+                             "--force"], capture_output=True, check=False)
+    if result.returncode != 0:
+        sys.exit(f"measure_rewrites: db build failed for {synonyms}: "
+                 f"{result.stderr.decode(errors='replace').strip()}")
+    return db
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cli", default="build/bin/qinghe-cli", help="the qinghe-cli binary")
+    parser.add_argument("--list", action="append", default=[],
+                        help="a synonym list to measure (a database is built from it); "
+                             "may be given several times; default assets/synonyms.txt")
+    parser.add_argument("--db", help="measure this word database instead of one built from "
+                                     "the list (only with at most one --list, whose words "
+                                     "are used to widen replacements)")
+    parser.add_argument("--han-limit", type=int, default=140000,
+                        help="stop adding paragraphs after this many Han characters")
+    parser.add_argument("--top", type=int, default=0, metavar="N",
+                        help="also list the N most frequent replacements")
+    parser.add_argument("extra", nargs="*", help="options for qinghe-cli rewrite (after --)")
+    args = parser.parse_args()
+    refused = REFUSED.intersection(args.extra)
+    if refused:
+        parser.error(f"{', '.join(sorted(refused))} would spoil the alignment")
+    lists = args.list or ["assets/synonyms.txt"]
+    if args.db and len(lists) > 1:
+        parser.error("--db takes at most one --list")
+    try:
+        import jieba
+    except ImportError:
+        sys.exit("measure_rewrites: needs jieba (apt-get install python3-jieba; run with "
+                 "/usr/bin/python3)")
+    jieba.setLogLevel(logging.WARNING)
+
+    paragraphs, packages = load_corpus(args.han_limit)
+    print(f"corpus: {len(paragraphs)} paragraphs from {', '.join(packages)}")
+    print(f"qinghe-cli rewrite options: {' '.join(args.extra) or '(none)'}")
+    with tempfile.TemporaryDirectory() as workdir:
+        for n, synonyms in enumerate(lists):
+            db = args.db or build_db(args.cli, synonyms, workdir, n)
+            results = rewrite(args.cli, db, args.extra, paragraphs, workdir)
+            total, changed, replacements, cutting, examples, cut_examples = measure(
+                paragraphs, results, read_list(synonyms), jieba)
+            print(f"\n{db if args.db else synonyms}")
+            print(f"  Han characters            {total:8}")
+            print(f"  Han characters changed    {changed:8}  {100 * changed / total:6.2f} %")
+            print(f"  replacements              {replacements:8}")
+            share = 100 * cutting / replacements if replacements else 0.0
+            print(f"  cutting a jieba word      {cutting:8}  {share:6.2f} %")
+            if args.top:
+                print(f"  most frequent replacements:")
+            for (source, target), count in examples.most_common(args.top):
+                print(f"    {count:6}  {source} → {target}")
+            if args.top:
+                print(f"  most frequent replacements that cut a word (the jieba words they touch):")
+            for (source, target, words), count in cut_examples.most_common(args.top):
+                print(f"    {count:6}  {source} → {target}  ({words})")
+
+
+if __name__ == "__main__":
+    main()
