@@ -92,6 +92,15 @@ void BM_CarefulBuild(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(CarefulExchanger(pairs, {}));
 }
 
+// The normal mode's statistics: comparing an article with its indexed exchange.
+void BM_CompareExchange(benchmark::State& state) {
+  const std::string article = Article(static_cast<std::size_t>(state.range(1)) * 1024);
+  const std::string exchanged =
+      ExchangeIndexed(article, WordList(static_cast<std::size_t>(state.range(0))));
+  for (auto _ : state) benchmark::DoNotOptimize(CompareExchange(article, exchanged));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * article.size()));
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int rows : {1000, 10000, 100000}) {
     for (int kb : {2, 20, 200}) b->Args({rows, kb});
@@ -108,6 +117,7 @@ BENCHMARK(BM_CarefulBuild)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareExchange)->Name("compare")->Apply(Sizes);
 BENCHMARK(BM_Exchange<ExchangeRowByRow>)->Name("row_by_row")->Apply(Sizes)->Iterations(1);
 
 }  // namespace

@@ -30,11 +30,13 @@ for run in runs:
         build[rows] = run["real_time"]
     else:
         table[(parts[0], rows, int(parts[2].split(":")[1]))] = run["real_time"]
-print(f"{'rows':>8} {'article':>8} {'indexed':>10} {'careful':>10} {'row by row':>11}")
+print(f"{'rows':>8} {'article':>8} {'indexed':>10} {'careful':>10} {'row by row':>11} {'compare':>8}")
 for rows in (1000, 10000, 100000):
     for kb in (2, 20, 200):
-        fast, careful, plain = (table.get((path, rows, kb)) for path in ("indexed", "careful", "row_by_row"))
-        print(f"{rows:>8} {str(kb) + ' KB':>8} {fast:>10.2f} {careful:>10.2f} {plain:>11.1f}")
+        fast, careful, plain, compare = (table.get((path, rows, kb))
+                                         for path in ("indexed", "careful", "row_by_row", "compare"))
+        print(f"{rows:>8} {str(kb) + ' KB':>8} {fast:>10.2f} {careful:>10.2f} {plain:>11.1f} {compare:>8.2f}")
+print("(compare: the normal mode's statistics, CompareExchange of the article and its exchange)")
 print()
 print("Building the careful exchanger, once per word list: " +
       ", ".join(f"{rows} rows {ms:.1f} ms" for rows, ms in sorted(build.items())))
