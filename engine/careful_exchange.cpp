@@ -74,6 +74,8 @@ void MarkWordBoundaries(std::string_view run, UConverter* converter, icu::BreakI
                         std::vector<char16_t>& utf16, std::vector<std::int32_t>& offsets,
                         std::vector<bool>& boundary) {
   boundary.assign(run.size() + 1, false);
+  // Every UTF-16 unit comes from at least one byte: code page 936 maps into the BMP, and
+  // an invalid byte or pair becomes one U+FFFD. A failure leaves no boundary marked.
   utf16.resize(run.size() + 1);
   offsets.resize(run.size() + 1);
   UErrorCode status = U_ZERO_ERROR;
@@ -89,9 +91,11 @@ void MarkWordBoundaries(std::string_view run, UConverter* converter, icu::BreakI
   words.setText(&text, status);
   utext_close(&text);
   if (U_FAILURE(status)) return;
+  // A converter may give -1 for a unit it made without input; no boundary is marked there.
   for (std::int32_t at = words.first(); at != icu::BreakIterator::DONE; at = words.next()) {
-    boundary[at < length ? static_cast<std::size_t>(offsets[static_cast<std::size_t>(at)])
-                         : run.size()] = true;
+    const std::int32_t offset =
+        at < length ? offsets[static_cast<std::size_t>(at)] : static_cast<std::int32_t>(run.size());
+    if (offset >= 0) boundary[static_cast<std::size_t>(offset)] = true;
   }
 }
 
@@ -108,9 +112,7 @@ CarefulExchanger::~CarefulExchanger() = default;
 CarefulExchanger::CarefulExchanger(CarefulExchanger&&) noexcept = default;
 CarefulExchanger& CarefulExchanger::operator=(CarefulExchanger&&) noexcept = default;
 
-bool CarefulExchanger::Ready() const {
-  return breaker_->words != nullptr && breaker_->converter != nullptr;
-}
+bool CarefulExchanger::Ready() const { return breaker_ && breaker_->words && breaker_->converter; }
 
 GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats) const {
   if (stats) *stats = ExchangeStats{0, 0, CountArticleChars(text)};

@@ -41,7 +41,8 @@ class CarefulExchanger {
   CarefulExchanger& operator=(CarefulExchanger&&) noexcept;
 
   // False when ICU's word break iterator or code page 936 converter could not be made
-  // (missing ICU data); Apply then returns the text unchanged with zero replacements.
+  // (missing ICU data), and after a move; Apply then returns the text unchanged with zero
+  // replacements.
   bool Ready() const;
 
   // The exchanged text; fills `stats` when given. Safe to call from several threads.

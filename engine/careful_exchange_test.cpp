@@ -107,6 +107,15 @@ TEST(CarefulExchangerTest, EmptyListChangesNothing) {
   EXPECT_EQ(stats.text_chars, 4u);
 }
 
+TEST(CarefulExchangerTest, MovesWithItsWordList) {
+  CarefulExchanger first(TestList(), {});
+  const CarefulExchanger second(std::move(first));
+  const std::string text = Gbk("美丽");
+  EXPECT_EQ(second.Apply(text), Gbk("漂亮"));
+  EXPECT_FALSE(first.Ready());  // NOLINT(bugprone-use-after-move): the moved-from state
+  EXPECT_EQ(first.Apply(text), text);
+}
+
 TEST(CarefulExchangerTest, BytesThatAreNotCharactersSurvive) {
   // The euro sign (0x80), a lone lead byte at the end and a byte pair that code page 936
   // does not assign (0x81 0x7F) go through unchanged next to exchanged words.
