@@ -1,5 +1,6 @@
 // The synonym exchange on generated word lists and articles: the indexed path against
-// the plain row-by-row path. Word lists are the shipped pairs topped up with generated
+// the plain row-by-row path, and the careful exchange (built once per list, as a session
+// keeps it, then applied to the article). Word lists are the shipped pairs topped up with generated
 // two- and three-character words; articles are built from the shipped words, so that
 // many rows really match.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "careful_exchange.h"
 #include "cp936.h"
 #include "synonyms.h"
 
@@ -77,6 +79,28 @@ void BM_Exchange(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * article.size()));
 }
 
+void BM_Careful(benchmark::State& state) {
+  const CarefulExchanger exchanger(WordList(static_cast<std::size_t>(state.range(0))), {});
+  const std::string article = Article(static_cast<std::size_t>(state.range(1)) * 1024);
+  for (auto _ : state) benchmark::DoNotOptimize(exchanger.Apply(article));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * article.size()));
+}
+
+// Building the careful exchanger, once per word list.
+void BM_CarefulBuild(benchmark::State& state) {
+  const std::vector<SynonymPair> pairs = WordList(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(CarefulExchanger(pairs, {}));
+}
+
+// The normal mode's statistics: comparing an article with its indexed exchange.
+void BM_CompareExchange(benchmark::State& state) {
+  const std::string article = Article(static_cast<std::size_t>(state.range(1)) * 1024);
+  const std::string exchanged =
+      ExchangeIndexed(article, WordList(static_cast<std::size_t>(state.range(0))));
+  for (auto _ : state) benchmark::DoNotOptimize(CompareExchange(article, exchanged));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * article.size()));
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int rows : {1000, 10000, 100000}) {
     for (int kb : {2, 20, 200}) b->Args({rows, kb});
@@ -85,6 +109,15 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Exchange<ExchangeIndexed>)->Name("indexed")->Apply(Sizes);
+BENCHMARK(BM_Careful)->Name("careful")->Apply(Sizes);
+BENCHMARK(BM_CarefulBuild)
+    ->Name("careful_build")
+    ->ArgName("rows")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareExchange)->Name("compare")->Apply(Sizes);
 BENCHMARK(BM_Exchange<ExchangeRowByRow>)->Name("row_by_row")->Apply(Sizes)->Iterations(1);
 
 }  // namespace

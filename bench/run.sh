@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints their figures: script conversion throughput, the word
-# table walk, the synonym exchange (indexed and row by row) and a whole
+# table walk, the synonym exchange (indexed, careful and row by row) and a whole
 # `qinghe-cli rewrite` process with 100,000 word pairs on a 20 KB article.
 # Run after scripts/setup.sh (or the README's test command) has built the project.
 set -euo pipefail
@@ -22,15 +22,24 @@ build/bench/exchange_bench --benchmark_format=json >"$json"
 python3 - "$json" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
-table = {}
+table, build = {}, {}
 for run in runs:
-    path, rows, kb = run["name"].split("/")[:3]
-    table[(path, int(rows.split(":")[1]), int(kb.split(":")[1]))] = run["real_time"]
-print(f"{'rows':>8} {'article':>8} {'indexed':>10} {'row by row':>11}")
+    parts = run["name"].split("/")
+    rows = int(parts[1].split(":")[1])
+    if parts[0] == "careful_build":
+        build[rows] = run["real_time"]
+    else:
+        table[(parts[0], rows, int(parts[2].split(":")[1]))] = run["real_time"]
+print(f"{'rows':>8} {'article':>8} {'indexed':>10} {'careful':>10} {'row by row':>11} {'compare':>8}")
 for rows in (1000, 10000, 100000):
     for kb in (2, 20, 200):
-        fast, plain = table.get(("indexed", rows, kb)), table.get(("row_by_row", rows, kb))
-        print(f"{rows:>8} {str(kb) + ' KB':>8} {fast:>10.2f} {plain:>11.1f}")
+        fast, careful, plain, compare = (table.get((path, rows, kb))
+                                         for path in ("indexed", "careful", "row_by_row", "compare"))
+        print(f"{rows:>8} {str(kb) + ' KB':>8} {fast:>10.2f} {careful:>10.2f} {plain:>11.1f} {compare:>8.2f}")
+print("(compare: the normal mode's statistics, CompareExchange of the article and its exchange)")
+print()
+print("Building the careful exchanger, once per word list: " +
+      ", ".join(f"{rows} rows {ms:.1f} ms" for rows, ms in sorted(build.items())))
 PY
 echo
 echo "== Whole process: qinghe-cli rewrite, 100,000 pairs, 20 KB article"

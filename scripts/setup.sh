@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev
   qt6-base-dev qt6-webengine-dev libgl-dev
   opencc unicode-data python3 python3-pil

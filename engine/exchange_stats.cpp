@@ -1,0 +1,118 @@
+#include "exchange_stats.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "gbk_text.h"
+#include "html_pieces.h"
+
+namespace qinghe {
+namespace {
+
+constexpr std::size_t kReach = 32;  // characters skipped at most on each side to resync
+
+bool IsAsciiSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The characters of `text` by the character walk, a final lone lead byte as one more.
+struct CharInfo {
+  std::uint16_t code;  // the character's bytes: one byte as is, two as lead << 8 | trail
+  bool in_text;        // inside a text piece or a character reference
+  bool counted;        // a character of article text
+};
+
+std::vector<CharInfo> Characters(std::string_view html) {
+  std::vector<CharInfo> chars;
+  chars.reserve(html.size());
+  for (const HtmlPiece& piece : SplitHtml(html)) {
+    const bool text = piece.kind == HtmlPiece::Kind::kText;
+    const bool reference = piece.kind == HtmlPiece::Kind::kReference;
+    for (std::size_t pos = piece.begin; pos < piece.end;) {
+      const auto first = static_cast<unsigned char>(html[pos]);
+      const std::size_t length = std::max<std::size_t>(CharLengthAt(html, pos), 1);
+      const auto code = static_cast<std::uint16_t>(
+          length == 2 ? first << 8 | static_cast<unsigned char>(html[pos + 1]) : first);
+      const bool counted = (text && !IsAsciiSpace(html[pos])) || (reference && pos == piece.begin);
+      chars.push_back({code, text || reference, counted});
+      pos += length;
+    }
+  }
+  return chars;
+}
+
+}  // namespace
+
+double ExchangeStats::ChangedShare() const {
+  return text_chars == 0 ? 0.0
+                         : static_cast<double>(changed_chars) / static_cast<double>(text_chars);
+}
+
+std::size_t CountArticleChars(std::string_view html) {
+  const std::vector<CharInfo> chars = Characters(html);
+  return static_cast<std::size_t>(
+      std::count_if(chars.begin(), chars.end(), [](const CharInfo& c) { return c.counted; }));
+}
+
+ExchangeStats CompareExchange(std::string_view before, std::string_view after) {
+  const std::vector<CharInfo> old_chars = Characters(before);
+  const std::vector<CharInfo> new_chars = Characters(after);
+  const std::size_t old_size = old_chars.size(), new_size = new_chars.size();
+  // True when two characters in a row agree from (i, j), or both texts end on the way.
+  const auto agree = [&](std::size_t i, std::size_t j) {
+    for (std::size_t k = 0; k < 2; ++k, ++i, ++j) {
+      if (i == old_size && j == new_size) return true;
+      if (i == old_size || j == new_size || old_chars[i].code != new_chars[j].code) return false;
+    }
+    return true;
+  };
+
+  ExchangeStats stats;
+  for (const CharInfo& c : old_chars) stats.text_chars += c.counted ? 1 : 0;
+  // The changed stretch being gathered: [begin, i) of `before`, and whether it is empty
+  // in `after` too (then nothing is pending).
+  std::size_t begin = 0;
+  bool pending = false;
+  const auto close_stretch = [&](std::size_t end) {
+    if (!pending) return;
+    pending = false;
+    std::size_t changed = 0;
+    for (std::size_t k = begin; k < end; ++k) changed += old_chars[k].counted ? 1 : 0;
+    const bool inserted_in_text = begin == end && ((begin < old_size && old_chars[begin].in_text) ||
+                                                   (begin > 0 && old_chars[begin - 1].in_text));
+    if (changed > 0 || inserted_in_text) ++stats.replacements;
+    stats.changed_chars += changed;
+  };
+
+  std::size_t i = 0, j = 0;
+  while (i < old_size || j < new_size) {
+    if (i < old_size && j < new_size && old_chars[i].code == new_chars[j].code) {
+      close_stretch(i);
+      ++i;
+      ++j;
+      continue;
+    }
+    std::size_t next_i = std::min(i + 1, old_size), next_j = std::min(j + 1, new_size);
+    bool found = false;
+    for (std::size_t skipped = 1; skipped <= 2 * kReach && !found; ++skipped) {
+      for (std::size_t di = skipped > kReach ? skipped - kReach : 0;
+           di <= std::min(skipped, kReach) && !found; ++di) {
+        const std::size_t ri = i + di, rj = j + (skipped - di);
+        if (ri <= old_size && rj <= new_size && agree(ri, rj)) {
+          next_i = ri;
+          next_j = rj;
+          found = true;
+        }
+      }
+    }
+    if (!pending) begin = i;
+    pending = true;
+    i = next_i;
+    j = next_j;
+  }
+  close_stretch(i);
+  return stats;
+}
+
+}  // namespace qinghe
