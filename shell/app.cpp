@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <cstdio>
 
 #include "gbk_text.h"
@@ -13,7 +14,12 @@
 namespace qinghe {
 
 void InstallShellHooks() {
-  SetPendingEventsHook([] { QCoreApplication::processEvents(); });
+  // The update thread reads and unscrambles too; only the window's thread handles events.
+  SetPendingEventsHook([] {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+      QCoreApplication::processEvents();
+    }
+  });
 }
 
 int RunProgram(int argc, char** argv) {
@@ -21,7 +27,10 @@ int RunProgram(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   InstallShellHooks();
-  MainWindow window(QCoreApplication::applicationDirPath());
+  OnlineSettings online;
+  // A program run by the tests (the message-closing hook is set) asks no server.
+  online.check_at_start = !qEnvironmentVariableIsSet("QINGHE_TEST_CLOSE_MESSAGES");
+  MainWindow window(QCoreApplication::applicationDirPath(), online);
   if (const Status opened = window.RunCreatedSequence(); !opened.ok()) {
     std::fprintf(stderr, "qinghe: %s\n", opened.message().c_str());
     ShowMessageBox(QMessageBox::Information, QStringLiteral("出错了"),

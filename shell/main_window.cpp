@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -24,9 +25,11 @@
 
 #include "controls_host.h"
 #include "message_box.h"
+#include "pages.h"
 #include "panes.h"
 #include "picture_button.h"
 #include "qinghe_version.h"
+#include "update_ui.h"
 #include "window_shape.h"
 
 namespace qinghe {
@@ -37,15 +40,15 @@ constexpr int kHeight = 480;
 
 QString Picture(const QString& name) { return QStringLiteral(":/pictures/%1.gif").arg(name); }
 
-// The update check that runs once at every start, on its own thread.
-void RunStartupUpdateCheck() {}
-
 }  // namespace
 
-MainWindow::MainWindow(const QString& program_dir)
+MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       program_dir_(program_dir),
-      background_(Picture(QStringLiteral("background"))) {
+      background_(Picture(QStringLiteral("background"))),
+      online_(std::move(online)),
+      updates_(std::make_unique<UpdateChecker>(http_, QFile::encodeName(program_dir).toStdString(),
+                                               online_.update_host)) {
   setWindowTitle(QStringLiteral("青禾文章改写器"));
   setFixedSize(kWidth, kHeight);
   QFont window_font = font();
@@ -193,10 +196,15 @@ void MainWindow::RegisterCommands() {
 
 Status MainWindow::RunCreatedSequence() {
   ApplyShape();
-  try {
-    std::thread(RunStartupUpdateCheck).detach();
-  } catch (const std::system_error&) {
-    // Without the thread there is no check at this start.
+  if (online_.check_at_start) {
+    try {
+      update_thread_ = std::jthread([this](std::stop_token stop) {
+        BackgroundUpdateUi ui(stop);
+        updates_->CheckForUpdate(ui, stop);
+      });
+    } catch (const std::system_error&) {
+      // Without the thread there is no check at this start.
+    }
   }
   link_->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                      .arg(QString::fromLatin1(kMakerAddress), QUrl(kMakerAddress).host()));
@@ -285,11 +293,26 @@ void MainWindow::ShowSettingsMenu() {
   settings_menu_->exec(QPoint(x() + settings_->x(), y() + settings_->y() + settings_->height()));
 }
 
-void MainWindow::CheckForUpdateOnRequest() {}
+void MainWindow::CheckForUpdateOnRequest() {
+  const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
+  if (!busy) return;
+  WindowUpdateUi ui;
+  updates_->CheckOnRequest(ui);
+}
 
-void MainWindow::ShowHelpPage() {}
+void MainWindow::ShowHelpPage() {
+  if (busy_.IsBusy()) return;
+  const std::string url = online_.help_url.empty() ? HelpPageUrl() : online_.help_url;
+  result_pane_->setUrl(QUrl(QString::fromStdString(url)));
+  tabs_->setCurrentIndex(1);
+}
 
-void MainWindow::ShowAboutPage() {}
+void MainWindow::ShowAboutPage() {
+  const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
+  if (!busy) return;
+  bridge_->ShowResultHtml(AboutPageHtml());
+  tabs_->setCurrentIndex(1);
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (busy_.IsBusy()) {

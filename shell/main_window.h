@@ -5,9 +5,13 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "browser_bridge.h"
 #include "busy_guard.h"
+#include "http_request.h"
+#include "qinghe_version.h"
 #include "rewrite_session.h"
 #include "status.h"
 
@@ -25,6 +29,15 @@ class QWebEngineView;
 namespace qinghe {
 
 class PictureButton;
+class UpdateChecker;
+
+// Where the window's online services go. The defaults are the build's; tests point them at
+// a server on the loopback address.
+struct OnlineSettings {
+  std::string update_host = kUpdateHost;
+  std::string help_url;        // empty: the help page on the build's help forum
+  bool check_at_start = true;  // run the update check once on the update thread at start-up
+};
 
 // The frameless 640 x 480 main window "青禾文章改写器" with its picture buttons, the tab
 // control holding the editor and result panes, the rewrite options and the settings menu.
@@ -37,7 +50,7 @@ class MainWindow : public QWidget {
 
  public:
   // `program_dir`: the directory that holds the editor page and the database file.
-  explicit MainWindow(const QString& program_dir);
+  explicit MainWindow(const QString& program_dir, OnlineSettings online = {});
   ~MainWindow() override;
 
   // The window-created sequence: shapes the window, starts the update thread, sets the
@@ -68,7 +81,9 @@ class MainWindow : public QWidget {
   // command runs.
   void OpenReplacementList();
   void ApplyLinkReplacements();
-  // The settings menu under its button, and its three items.
+  // The settings menu under its button, and its three items: the update check on the
+  // window's thread (messages and the end of the program included); the help page and the
+  // about page in the result pane, tab 1. Refused while a long command runs.
   void ShowSettingsMenu();
   void CheckForUpdateOnRequest();
   void ShowHelpPage();
@@ -129,6 +144,11 @@ class MainWindow : public QWidget {
   std::unique_ptr<RewriteSession> session_;
   std::unique_ptr<BrowserBridge> bridge_;
   BusyGuard busy_;
+  OnlineSettings online_;
+  CurlHttpClient http_;
+  std::unique_ptr<UpdateChecker> updates_;
+  // Last, so that it is stopped and joined before everything it uses goes.
+  std::jthread update_thread_;
   bool moving_ = false;
   QPoint move_offset_;
 };

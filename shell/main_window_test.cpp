@@ -144,7 +144,10 @@ class MainWindowTest : public QObject {
                    {QStringLiteral("快乐"), QStringLiteral("高兴")}});
 
     InstallShellHooks();
-    window_ = std::make_unique<MainWindow>(program_dir_.path());
+    OnlineSettings offline;  // no server is asked: the online services have their own test
+    offline.update_host = "127.0.0.1:9";
+    offline.check_at_start = false;
+    window_ = std::make_unique<MainWindow>(program_dir_.path(), offline);
     start_position_ = window_->pos();
     QSignalSpy loaded(window_->EditorPane().page(), &QWebEnginePage::loadFinished);
     QVERIFY(window_->RunCreatedSequence().ok());
@@ -698,7 +701,9 @@ class MainWindowTest : public QObject {
     QTemporaryDir program_dir;
     QVERIFY(program_dir.isValid());
     WriteDatabase(program_dir.filePath(QString::fromLatin1(kDatabaseFileName)), {});
-    MainWindow window(program_dir.path());
+    OnlineSettings offline;
+    offline.check_at_start = false;
+    MainWindow window(program_dir.path(), offline);
     QSignalSpy loaded(window.EditorPane().page(), &QWebEnginePage::loadFinished);
     QVERIFY(window.RunCreatedSequence().ok());
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);

@@ -14,6 +14,19 @@ void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString&
   box.exec();
 }
 
+void ShowModelessMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                            std::function<void()> closed) {
+  auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)] { closed(); });
+  box->show();
+  if (qEnvironmentVariableIsSet("QINGHE_TEST_CLOSE_MESSAGES")) {
+    std::fprintf(stderr, "%s\t%s\n", title.toUtf8().constData(), text.toUtf8().constData());
+    QTimer::singleShot(0, box, &QMessageBox::accept);
+  }
+}
+
 void ShowError(const Status& status) {
   ShowMessageBox(QMessageBox::NoIcon, QStringLiteral("错误"),
                  QString::fromStdString(status.message()));

@@ -3,6 +3,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
 #include "status.h"
 
@@ -14,8 +15,14 @@ namespace qinghe {
 // Test hook: when the environment variable QINGHE_TEST_CLOSE_MESSAGES is set, the box
 // writes "title<TAB>text" as a line to standard error and closes itself as soon as it is
 // shown. The start-up test sets it on the program it starts, so that the program's
-// messages can be read without a person to close them.
+// messages can be read without a person to close them; such a program also skips the
+// update check at start-up (it asks no server).
 void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text);
+
+// The same box without a modal loop: shows it and returns at once; `closed` runs when the
+// user has closed it. The test hook above applies as well.
+void ShowModelessMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                            std::function<void()> closed);
 
 // The one place where the libraries' errors reach the user: a box titled "错误" with the
 // error's message (the data engine's description for a table that cannot be read).

@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
   }
   const QByteArray article = sample.readAll();
 
-  qinghe::MainWindow window(program_dir);
+  qinghe::OnlineSettings online;
+  online.check_at_start = false;
+  qinghe::MainWindow window(program_dir, online);
   QEventLoop loaded;
   QObject::connect(window.EditorPane().page(), &QWebEnginePage::loadFinished, &loaded,
                    &QEventLoop::quit);

@@ -76,12 +76,14 @@ class LoopbackHttpServer {
     return requests_;
   }
 
-  // A complete response with the given status and body and a Content-Length line.
-  static std::string Response(std::string_view body, std::string_view status = "200 OK") {
+  // A complete response with the given status, body and type and a Content-Length line.
+  static std::string Response(std::string_view body, std::string_view status = "200 OK",
+                              std::string_view type = "text/plain") {
     std::string out = "HTTP/1.1 ";
     out.append(status);
-    out += "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n\r\n";
+    out += "\r\nContent-Type: ";
+    out.append(type);
+    out += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
     out.append(body);
     return out;
   }

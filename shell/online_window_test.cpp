@@ -1,0 +1,188 @@
+// The window's online services against an HTTP server on the loopback address: the update
+// check at start-up and on request, the help page and the about page.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <memory>
+
+#include "app.h"
+#include "browser_bridge.h"
+#include "database_file.h"
+#include "loopback_http_server.h"
+#include "main_window.h"
+#include "synonyms.h"
+#include "update_check.h"
+
+namespace qinghe {
+
+class OnlineWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  struct Shown {
+    QString title, text;
+    bool modal = false;
+  };
+
+  // Starts a server that publishes `version` (plain, scrambled on the way) and serves a
+  // help page at /help.
+  void Serve(const std::string& version) {
+    server_ = std::make_unique<LoopbackHttpServer>([version](const std::string& request) {
+      if (request.starts_with("GET /help ")) {
+        return LoopbackHttpServer::Reply(LoopbackHttpServer::Response(
+            "<html><head><title>help page</title></head><body>help</body></html>", "200 OK",
+            "text/html"));
+      }
+      return LoopbackHttpServer::Reply(LoopbackHttpServer::Response(Unscramble(version)));
+    });
+  }
+
+  std::unique_ptr<MainWindow> OpenWindow(bool check_at_start) {
+    OnlineSettings online;
+    online.update_host = server_->address();
+    online.help_url = "http://" + server_->address() + "/help";
+    online.check_at_start = check_at_start;
+    auto window = std::make_unique<MainWindow>(dir_.path(), online);
+    [&] { QVERIFY(window->RunCreatedSequence().ok()); }();
+    window->show();
+    return window;
+  }
+
+  // Closes every message box as soon as it is shown, recording it.
+  void CloseMessageBoxes() {
+    connect(&closer_, &QTimer::timeout, this, [this] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box == nullptr || !box->isVisible()) continue;
+        shown_.push_back({box->windowTitle(), box->text(), box->isModal()});
+        box->accept();
+      }
+    });
+    closer_.start(20);
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<LoopbackHttpServer> server_;
+  QTimer closer_;
+  std::vector<Shown> shown_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    const Result<ByteSeq> image = BuildDatabaseImage({}, kDatabasePassword, "");
+    QVERIFY(image.ok());
+    QFile file(dir_.filePath(QString::fromLatin1(kDatabaseFileName)));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(image->data(), static_cast<qint64>(image->size()));
+    file.close();
+    InstallShellHooks();
+    CloseMessageBoxes();
+  }
+
+  void cleanup() {
+    shown_.clear();
+    QFile::remove(dir_.filePath(QString::fromLatin1(kUpdaterFileName)));
+    QFile::remove(dir_.filePath(QStringLiteral("updater_args")));
+  }
+
+  void startupCheckIsSilentWhenTheVersionIsCurrent() {
+    Serve("3.0");
+    auto window = OpenWindow(true);
+    QTRY_COMPARE(server_->requests().size(), std::size_t{1});
+    QVERIFY(server_->requests()[0].starts_with("GET /0vovororiz/build.txt HTTP/1.1\r\n"));
+    QTest::qWait(300);
+    QVERIFY(shown_.empty());
+  }
+
+  // A newer version at start-up: told without a modal box; the updater is missing, which
+  // is said too, and the program goes on.
+  void startupCheckTellsOfANewVersionWithoutBlockingTheWindow() {
+    Serve("3.1");
+    auto window = OpenWindow(true);
+    QTRY_COMPARE(shown_.size(), std::size_t{2});
+    QCOMPARE(shown_[0].title, QStringLiteral("升级"));
+    QCOMPARE(shown_[0].text, QStringLiteral("发现有新版本，点击确实更新软件"));
+    QVERIFY(!shown_[0].modal);
+    QCOMPARE(shown_[1].text, QStringLiteral("无法启动升级程序：") +
+                                 dir_.filePath(QString::fromLatin1(kUpdaterFileName)));
+    QVERIFY(window->isVisible());
+  }
+
+  void menuCheckSaysTheVersionIsCurrent() {
+    Serve("3.0");
+    auto window = OpenWindow(false);
+    window->CheckForUpdateOnRequest();
+    QCOMPARE(shown_.size(), std::size_t{1});
+    QCOMPARE(shown_[0].title, QStringLiteral("升级"));
+    QCOMPARE(shown_[0].text, QStringLiteral("当前版本已是最新版，无须更新"));
+    QVERIFY(shown_[0].modal);
+  }
+
+  // A newer version on request: the message, then the updater with "/vuv", then the program
+  // ends with status 0.
+  void menuCheckStartsTheUpdaterAndEndsTheProgram() {
+    Serve("3.1");
+    const QString updater = dir_.filePath(QString::fromLatin1(kUpdaterFileName));
+    QFile script(updater);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n")
+                     .arg(dir_.filePath(QStringLiteral("updater_args")))
+                     .toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    auto window = OpenWindow(false);
+    QTimer::singleShot(0, window.get(), [&] { window->CheckForUpdateOnRequest(); });
+    QTimer::singleShot(20000, this, [] { QCoreApplication::exit(2); });
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(shown_.size(), std::size_t{1});
+    QCOMPARE(shown_[0].text, QStringLiteral("发现有新版本，点击确实更新软件"));
+    QFile args(dir_.filePath(QStringLiteral("updater_args")));
+    QTRY_VERIFY(args.exists());
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    QCOMPARE(args.readAll(), QByteArray("/vuv\n"));
+  }
+
+  void helpPageOpensInTheResultPane() {
+    Serve("3.0");
+    auto window = OpenWindow(false);
+    QSignalSpy loaded(window->ResultPane().page(), &QWebEnginePage::loadFinished);
+    window->ShowHelpPage();
+    QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->currentIndex(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+    QCOMPARE(window->ResultPane().title(), QStringLiteral("help page"));
+  }
+
+  void aboutPageShowsTheVersionAndIsTheSameTwice() {
+    Serve("3.0");
+    auto window = OpenWindow(false);
+    window->ShowAboutPage();
+    QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->currentIndex(), 1);
+    const GbkText first = window->Bridge().GetPaneOuterHtml(window->ResultPane());
+    const QString page = GbkToQString(first);
+    QVERIFY(page.contains(QStringLiteral("青禾文章改写器")));
+    QVERIFY(page.contains(QString::fromLatin1(kVersion)));
+    QVERIFY(!page.contains(QStringLiteral("版本号")));
+    window->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(0);
+    window->ShowAboutPage();
+    QCOMPARE(window->Bridge().GetPaneOuterHtml(window->ResultPane()), first);
+  }
+};
+
+}  // namespace qinghe
+
+int main(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication application(argc, argv);
+  qinghe::OnlineWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "online_window_test.moc"
