@@ -1,11 +1,15 @@
 // qinghe-cli rewrite: the window's rewrite on files and folders, through the same session.
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "commands.h"
 #include "database.h"
@@ -21,6 +25,7 @@ struct RewriteArgs {
   std::string db;
   bool traditional = false, reverse = false, to_traditional = false, shuffle = false;
   std::optional<std::uint32_t> seed;
+  unsigned jobs = 0;  // 0: one per core
   std::string out_dir;
   Encoding input = Encoding::kGbk, output = Encoding::kGbk;
   std::vector<std::string> files;
@@ -73,7 +78,7 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
     } else if (arg == "--shuffle") {
       parsed.shuffle = true;
     } else if (arg == "--db" || arg == "-o" || arg == "--seed" || arg == "--input-encoding" ||
-               arg == "--output-encoding") {
+               arg == "--output-encoding" || arg == "-j" || arg == "--jobs") {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
         status = UsageError(kCommand, arg + " needs a value");
         return std::nullopt;
@@ -89,6 +94,14 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
           return std::nullopt;
         }
         parsed.seed = seed;
+      }
+      if (arg == "-j" || arg == "--jobs") {
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), parsed.jobs);
+        if (ec != std::errc() || end != v.data() + v.size() || parsed.jobs < 1 ||
+            parsed.jobs > 256) {
+          status = UsageError(kCommand, arg + " takes a number of jobs from 1 to 256");
+          return std::nullopt;
+        }
       }
       if ((arg == "--input-encoding" && !ParseEncoding(v, true, parsed.input)) ||
           (arg == "--output-encoding" && !ParseEncoding(v, false, parsed.output))) {
@@ -111,30 +124,88 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
   return parsed;
 }
 
-// Rewrites one input and writes its result; the error of whatever failed.
-Status RewriteOne(RewriteSession& session, const RewriteArgs& options, const std::string& file,
-                  const std::string& target, bool& told_utf8) {
-  Result<std::string> bytes = ReadWholeFile(file);
-  if (!bytes.ok()) return bytes.status();
-  bool utf8 = false;
-  GbkText article = WithCrLf(DecodeArticle(*bytes, options.input, utf8));
-  if (utf8 && options.input == Encoding::kAuto && !told_utf8) {
-    std::cerr << "qinghe-cli rewrite: " << EscapeControls(file)
-              << ": read as UTF-8 (valid UTF-8 that is not plain ASCII)\n";
-    told_utf8 = true;
+// One input of a run: where its result goes (empty: standard output), or why it is
+// skipped.
+struct Job {
+  std::string file;
+  std::string target;
+  Status skipped;
+};
+
+// What the workers of a run share: the inputs, the next one to take, and the lines they
+// write (whole, under a lock, in the order the files complete).
+class Batch {
+ public:
+  Batch(const RewriteArgs& options, std::vector<Job> jobs)
+      : options_(options), jobs_(std::move(jobs)) {}
+
+  // Takes inputs until none is left, rewriting each with `session`.
+  void Work(RewriteSession& session) {
+    for (std::size_t n = next_++; n < jobs_.size(); n = next_++) {
+      const Job& job = jobs_[n];
+      Status done = job.skipped;
+      if (done.ok()) {
+        if (options_.seed) RestartRandomSequence();
+        try {
+          done = RewriteOne(session, job);
+        } catch (const std::bad_alloc&) {
+          done = Status(ErrorCode::kOutOfMemory, job.file + ": out of memory");
+        }
+      }
+      Finish(job, done);
+    }
   }
-  FileHost host(options, std::move(article));
-  Result<GbkText> result = session.Rewrite(host);
-  if (!result.ok()) return result.status().WithContext(file);
-  const std::string out = EncodeArticle(*result, options.output);
-  if (target.empty()) {
-    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-    std::cout.flush();
-    if (!std::cout) return {ErrorCode::kIoError, "standard output: write error"};
-    return {};
+  // Takes inputs like Work, failing each with `status` (a worker without a database).
+  void FailAll(const Status& status) {
+    for (std::size_t n = next_++; n < jobs_.size(); n = next_++) Finish(jobs_[n], status);
   }
-  return WriteFileAtomically(target, out, /*overwrite=*/true);
-}
+  int failed() const { return failed_; }
+
+ private:
+  Status RewriteOne(RewriteSession& session, const Job& job) {
+    Result<std::string> bytes = ReadWholeFile(job.file);
+    if (!bytes.ok()) return bytes.status();
+    bool utf8 = false;
+    GbkText article = WithCrLf(DecodeArticle(*bytes, options_.input, utf8));
+    if (utf8 && options_.input == Encoding::kAuto && !told_utf8_.exchange(true)) {
+      const std::lock_guard lock(lines_);
+      std::cerr << "qinghe-cli rewrite: " << EscapeControls(job.file)
+                << ": read as UTF-8 (valid UTF-8 that is not plain ASCII)\n";
+    }
+    FileHost host(options_, std::move(article));
+    Result<GbkText> result = session.Rewrite(host);
+    if (!result.ok()) return result.status().WithContext(job.file);
+    const std::string out = EncodeArticle(*result, options_.output);
+    if (job.target.empty()) {
+      std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+      std::cout.flush();
+      if (!std::cout) return {ErrorCode::kIoError, "standard output: write error"};
+      return {};
+    }
+    return WriteFileAtomically(job.target, out, /*overwrite=*/true);
+  }
+
+  void Finish(const Job& job, const Status& done) {
+    const std::lock_guard lock(lines_);
+    ++completed_;
+    if (!options_.out_dir.empty()) {
+      std::cerr << "[" << completed_ << "/" << jobs_.size() << "] " << EscapeControls(job.file)
+                << "\n";
+    }
+    if (!done.ok()) {
+      ReportError(kCommand, done);
+      ++failed_;
+    }
+  }
+
+  const RewriteArgs& options_;
+  const std::vector<Job> jobs_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> told_utf8_{false};
+  std::mutex lines_;
+  std::size_t completed_ = 0;
+  int failed_ = 0;
+};
 
 }  // namespace
 
@@ -160,41 +231,45 @@ int RunRewrite(const Args& args) {
     SetTickSource([seed] { return seed; });
   }
 
-  const bool batch = !options.out_dir.empty();
-  std::set<std::string> written;
-  bool told_utf8 = false;
-  int failed = 0;
-  const std::size_t total = options.files.size();
-  for (std::size_t n = 0; n < total; ++n) {
-    const std::string& file = options.files[n];
-    const std::string name =
-        file == "-" ? "stdin.html" : std::filesystem::path(file).filename().string();
-    if (batch) std::cerr << "[" << n + 1 << "/" << total << "] " << EscapeControls(file) << "\n";
-    std::string target;
-    if (batch) {
-      if (!written.insert(name).second) {
-        ReportError(kCommand, {ErrorCode::kInvalid,
-                               file + ": another input already wrote " + name + "; skipped"});
-        ++failed;
-        continue;
+  // The inputs in their order; of several with one name, the first writes it.
+  std::vector<Job> jobs;
+  std::set<std::string> names;
+  for (const std::string& file : options.files) {
+    Job job{file, "", {}};
+    if (!options.out_dir.empty()) {
+      const std::string name =
+          file == "-" ? "stdin.html" : std::filesystem::path(file).filename().string();
+      job.target = (std::filesystem::path(options.out_dir) / name).string();
+      if (!names.insert(name).second) {
+        job.skipped = {ErrorCode::kInvalid,
+                       file + ": another input already wrote " + name + "; skipped"};
       }
-      target = (std::filesystem::path(options.out_dir) / name).string();
     }
-    Status done;
-    try {
-      done = RewriteOne(**session, options, file, target, told_utf8);
-    } catch (const std::bad_alloc&) {
-      done = Status(ErrorCode::kOutOfMemory, file + ": out of memory");
-    }
-    if (!done.ok()) {
-      ReportError(kCommand, done);
-      ++failed;
-    }
+    jobs.push_back(std::move(job));
   }
-  if (failed > 0 && batch) {
-    std::cerr << "qinghe-cli rewrite: " << failed << " of " << total << " files failed\n";
+  const std::size_t total = jobs.size();
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t workers = std::min<std::size_t>(total, options.jobs > 0 ? options.jobs : cores);
+  Batch batch(options, std::move(jobs));
+  {
+    // Each further worker has a connection of its own; the first uses the one opened above.
+    std::vector<std::jthread> threads;
+    for (std::size_t w = 1; w < workers; ++w) {
+      threads.emplace_back([&batch, &options] {
+        Result<std::unique_ptr<RewriteSession>> own = RewriteSession::Open(options.db);
+        if (own.ok()) {
+          batch.Work(**own);
+        } else {
+          batch.FailAll(own.status().WithContext("cannot open the word database"));
+        }
+      });
+    }
+    batch.Work(**session);
   }
-  return failed > 0 ? 1 : 0;
+  if (batch.failed() > 0 && !options.out_dir.empty()) {
+    std::cerr << "qinghe-cli rewrite: " << batch.failed() << " of " << total << " files failed\n";
+  }
+  return batch.failed() > 0 ? 1 : 0;
 }
 
 }  // namespace qinghe::cli

@@ -76,8 +76,11 @@ TEST_F(RewriteCommandTest, BatchWritesEachResultAndGoesOnPastFailures) {
   const CliRun r = Rewrite({"-o", out, a, dir_ + "/missing.html", b, same_name});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out.empty());
-  EXPECT_NE(r.err.find("[1/4] " + a), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("[4/4] " + same_name), std::string::npos) << r.err;
+  // A progress line for each file, counted in the order the files complete.
+  for (const std::string& file : {a, b, same_name, dir_ + "/missing.html"}) {
+    EXPECT_NE(r.err.find("] " + file + "\n"), std::string::npos) << r.err;
+  }
+  EXPECT_NE(r.err.find("[4/4] "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("missing.html"), std::string::npos) << r.err;
   EXPECT_EQ(Slurp(out + "/a.html"), Gbk("漂亮"));
   EXPECT_EQ(Slurp(out + "/b.html"), Gbk("快乐"));
@@ -138,6 +141,49 @@ TEST_F(RewriteCommandTest, AWordTableThatCannotBeReadFailsEveryFile) {
       << r.err;
   EXPECT_NE(r.err.find("2 of 2 files failed"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir_ + "/out/a.html"));
+}
+
+TEST_F(RewriteCommandTest, ParallelJobsGiveTheSameFiles) {
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 12; ++i) {
+    std::string text;
+    for (int s = 0; s <= i; ++s) text += "第" + std::to_string(s) + "句很美丽。";
+    inputs.push_back(Article("a" + std::to_string(i) + ".html", text + "<br>让人开心。"));
+  }
+  const auto run = [&](const std::vector<std::string>& flags, const std::string& out) {
+    std::vector<std::string> args = flags;
+    args.insert(args.end(), {"-o", out});
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const CliRun r = Rewrite(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // One whole progress line per file, counting up in order of completion.
+    for (std::size_t n = 1; n <= inputs.size(); ++n) {
+      EXPECT_NE(r.err.find("[" + std::to_string(n) + "/12] "), std::string::npos) << r.err;
+    }
+    std::vector<std::string> files;
+    for (int i = 0; i < 12; ++i) files.push_back(Slurp(out + "/a" + std::to_string(i) + ".html"));
+    return files;
+  };
+  for (const std::vector<std::string>& flags :
+       {std::vector<std::string>{"--reverse"},
+        std::vector<std::string>{"--shuffle", "--seed", "42"}}) {
+    const std::vector<std::string> one = run(
+        [&] {
+          auto f = flags;
+          f.insert(f.end(), {"-j", "1"});
+          return f;
+        }(),
+        dir_ + "/one" + flags[0]);
+    const std::vector<std::string> four = run(
+        [&] {
+          auto f = flags;
+          f.insert(f.end(), {"-j", "4"});
+          return f;
+        }(),
+        dir_ + "/four" + flags[0]);
+    EXPECT_EQ(one, four) << flags[0];
+    EXPECT_NE(one[11].find(Gbk("漂亮")), std::string::npos);
+  }
 }
 
 TEST(RewriteDefaultDatabaseTest, TheSampleArticleIsVisiblyRewritten) {

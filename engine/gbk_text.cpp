@@ -269,15 +269,21 @@ double IntegerDivide(double dividend, double divisor) {
 
 namespace {
 
+// The generator of each thread: batch rewrites shuffle on several threads at once.
 struct RandomState {
   std::mt19937 generator{0};
   std::uint32_t reseed_counter = 0;
-  std::function<std::uint32_t()> tick_source;
 };
 
 RandomState& Random() {
-  static RandomState state;
+  thread_local RandomState state;
   return state;
+}
+
+// The program's clock for seeding; set before other threads start.
+std::function<std::uint32_t()>& TickSource() {
+  static std::function<std::uint32_t()> source;
+  return source;
 }
 
 std::uint32_t SteadyTickCount() {
@@ -307,7 +313,7 @@ PendingEventsThrottle& ThreadThrottle() {
 
 void SeedRandom() {
   RandomState& state = Random();
-  const std::uint32_t t = state.tick_source ? state.tick_source() : SteadyTickCount();
+  const std::uint32_t t = TickSource() ? TickSource()() : SteadyTickCount();
   const std::uint32_t seed = t + state.reseed_counter;
   state.generator.seed(seed);
   state.reseed_counter += (seed % 256) + 100;
@@ -324,9 +330,11 @@ std::int32_t RandomInRange(std::int32_t lower, std::int32_t upper) {
 }
 
 void SetTickSource(std::function<std::uint32_t()> source) {
-  Random().tick_source = std::move(source);
-  Random().reseed_counter = 0;
+  TickSource() = std::move(source);
+  RestartRandomSequence();
 }
+
+void RestartRandomSequence() { Random().reseed_counter = 0; }
 
 void SetPendingEventsHook(std::function<void()> hook) { PendingEventsHook() = std::move(hook); }
 

@@ -77,15 +77,20 @@ ByteSeq ConcatBytes(std::initializer_list<std::string_view> parts);
 // message "不能整除于零" (code page 936) goes to standard error and the program aborts.
 double IntegerDivide(double dividend, double divisor);
 
-// Reseeds the program's generator from the millisecond tick count plus a reseed counter,
-// so that two reseeds within one millisecond still differ.
+// Reseeds the generator from the millisecond tick count plus a reseed counter, so that two
+// reseeds within one millisecond still differ. The generator and the counter belong to the
+// calling thread; the tick source is the program's.
 void SeedRandom();
 // A pseudo-random integer in [lower, upper], both included; negative bounds count as 0
 // and swapped bounds are exchanged. Equal bounds give that value without a draw.
 std::int32_t RandomInRange(std::int32_t lower, std::int32_t upper);
 // Replaces the millisecond tick count that SeedRandom reads (the default reads a steady
-// clock). A fixed source makes every later shuffle reproducible. Also resets the counter.
+// clock). A fixed source makes every later shuffle reproducible. Also resets the calling
+// thread's counter. Set it before other threads start.
 void SetTickSource(std::function<std::uint32_t()> source);
+// Resets the calling thread's reseed counter: with a fixed tick source, the shuffles that
+// follow repeat those that followed SetTickSource.
+void RestartRandomSequence();
 
 // Lets the user interface handle its waiting events during long work. The window layer
 // installs the hook once, before other threads start; without one, the call does nothing.

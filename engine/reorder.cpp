@@ -8,7 +8,7 @@ constexpr std::string_view kFullStop = "\xA1\xA3";  // 。
 constexpr std::string_view kCrLf = "\r\n";
 
 std::vector<std::int32_t>& MutableRandomOrder() {
-  static std::vector<std::int32_t> order;
+  thread_local std::vector<std::int32_t> order;
   return order;
 }
 

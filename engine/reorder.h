@@ -9,8 +9,8 @@
 
 namespace qinghe {
 
-// The permutation of the latest sentence shuffle: 1-based sentence numbers in output
-// order. Empty until the first shuffle; each shuffle replaces it.
+// The permutation of the latest sentence shuffle on the calling thread: 1-based sentence
+// numbers in output order. Empty until the first shuffle; each shuffle replaces it.
 const std::vector<std::int32_t>& RandomOrder();
 
 // Turns "<br>" and CR LF into "<BR>" (exact case: <Br> and <br/> stay). When
