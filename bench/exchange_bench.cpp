@@ -1,7 +1,8 @@
 // The synonym exchange on generated word lists and articles: the indexed path against
 // the plain row-by-row path. Word lists are the shipped pairs topped up with generated
 // two- and three-character words; articles are built from the shipped words, so that
-// many rows really match.
+// many rows really match. A second family of lists has a share of one-character second
+// words, with articles in which nearly every character is such a word.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,10 +31,18 @@ std::vector<SynonymPair> ShippedPairs() {
   return pairs;
 }
 
-// A random character of the first level of GB 2312 (lead 0xB0..0xD7).
-std::string RandomHanzi(std::mt19937& random) {
-  std::uniform_int_distribution<int> lead(0xB0, 0xD7), trail(0xA1, 0xFE);
+// A random character of the first level of GB 2312 (lead 0xB0..0xD7), or of the second
+// level (lead 0xD8..0xF7).
+std::string RandomHanzi(std::mt19937& random, bool second_level = false) {
+  std::uniform_int_distribution<int> lead(second_level ? 0xD8 : 0xB0, second_level ? 0xF7 : 0xD7);
+  std::uniform_int_distribution<int> trail(0xA1, 0xFE);
   return {static_cast<char>(lead(random)), static_cast<char>(trail(random))};
+}
+
+std::string RandomWord(std::mt19937& random, int characters, bool second_level = false) {
+  std::string word;
+  for (int i = 0; i < characters; ++i) word += RandomHanzi(random, second_level);
+  return word;
 }
 
 std::vector<SynonymPair> WordList(std::size_t rows) {
@@ -86,6 +95,68 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Exchange<ExchangeIndexed>)->Name("indexed")->Apply(Sizes);
 BENCHMARK(BM_Exchange<ExchangeRowByRow>)->Name("row_by_row")->Apply(Sizes)->Iterations(1);
+
+// The shipped pairs topped up with generated ones, `single_percent` of which have a
+// one-character second word. The first words of generated pairs come from the second
+// level of GB 2312 and the one-character words from the first, as do the articles'
+// other characters: each row turns the article's characters into words that no
+// one-character row looks for, so the text grows by a bounded factor (about 2.5) instead
+// of every written character being expanded again by a later row.
+std::vector<SynonymPair> SingleCharacterList(std::size_t rows, int single_percent) {
+  std::vector<SynonymPair> pairs = ShippedPairs();
+  std::mt19937 random(4);
+  std::uniform_int_distribution<int> length(2, 3), percent(0, 99);
+  while (pairs.size() < rows) {
+    std::string a = RandomWord(random, length(random), true);
+    std::string b =
+        percent(random) < single_percent ? RandomHanzi(random) : RandomWord(random, length(random));
+    pairs.emplace_back(std::move(a), std::move(b));
+  }
+  pairs.resize(rows);
+  std::shuffle(pairs.begin(), pairs.end(), random);
+  return pairs;
+}
+
+// About 30% words of the list and 70% runs of one to three first-level characters. With
+// `ascii`, a "<br>" after every hundred words; without, not one ASCII byte.
+std::string HanArticle(std::size_t bytes, const std::vector<SynonymPair>& pairs, bool ascii) {
+  std::mt19937 random(6);
+  std::uniform_int_distribution<std::size_t> pick(0, pairs.size() - 1);
+  std::uniform_int_distribution<int> percent(0, 99), length(1, 3);
+  std::string article;
+  for (int words = 1; article.size() < bytes; ++words) {
+    if (percent(random) < 30) {
+      const SynonymPair& pair = pairs[pick(random)];
+      article += percent(random) < 50 ? pair.first : pair.second;
+    } else {
+      article += RandomWord(random, length(random));
+    }
+    if (ascii && words % 100 == 0) article += "<br>";
+  }
+  return article;
+}
+
+void BM_SingleCharacterWords(benchmark::State& state) {
+  const std::vector<SynonymPair> pairs = SingleCharacterList(
+      static_cast<std::size_t>(state.range(0)), static_cast<int>(state.range(2)));
+  const std::string article =
+      HanArticle(static_cast<std::size_t>(state.range(1)) * 1024, pairs, state.range(3) != 0);
+  for (auto _ : state) benchmark::DoNotOptimize(ExchangeIndexed(article, pairs));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * article.size()));
+}
+
+void SingleCharacterSizes(benchmark::internal::Benchmark* b) {
+  for (int single : {5, 25}) {
+    for (int ascii : {0, 1}) {
+      for (int rows : {1000, 10000, 100000}) {
+        for (int kb : {2, 20, 200}) b->Args({rows, kb, single, ascii});
+      }
+    }
+  }
+  b->ArgNames({"rows", "kb", "single", "ascii"})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_SingleCharacterWords)->Name("single")->Apply(SingleCharacterSizes);
 
 }  // namespace
 }  // namespace qinghe
