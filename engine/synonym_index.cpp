@@ -28,6 +28,15 @@ Key AddChar(Key key, std::size_t used, std::string_view s, std::size_t pos, std:
   return key;
 }
 
+// A hint to bring the memory at `address` into the cache; no effect on the result.
+void Prefetch(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  static_cast<void>(address);
+#endif
+}
+
 // The key by which a word that walks to its end is found; kNoKey for the empty word.
 Key WordKey(std::string_view word) {
   if (word.empty()) return kNoKey;
@@ -180,11 +189,16 @@ class PieceText {
 
     const RowWords words(a, b);
     spans_.clear();
-    for (std::uint32_t piece : candidates_) {
+    for (std::size_t k = 0; k < candidates_.size(); ++k) {
+      // The candidates lie far apart in a long text: ask for the string of a later one and
+      // then for its bytes, so that the walk does not wait for memory.
+      if (k + 16 < candidates_.size()) Prefetch(&pieces_[candidates_[k + 16]]);
+      if (k + 8 < candidates_.size()) Prefetch(pieces_[candidates_[k + 8]].data());
+      const std::uint32_t piece = candidates_[k];
       bool has_a = false, has_b = false;
       Walk(piece, words, key_a, key_b, has_a, has_b);
-      if (has_a) Push(ids.a, piece);
-      if (has_b) Push(ids.b, piece);
+      if (has_a && ids.a != kNone) Push(ids.a, piece);
+      if (has_b && ids.b != kNone) Push(ids.b, piece);
     }
     for (const Span& span : spans_) Reindex(span);
   }

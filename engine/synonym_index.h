@@ -31,7 +31,7 @@ bool WalksToEnd(std::string_view word);
 
 // The piece size of ExchangeIndexed: small enough that a row's walk over a piece that
 // holds its words is short.
-inline constexpr std::size_t kExchangePieceBytes = 128;
+inline constexpr std::size_t kExchangePieceBytes = 64;
 
 // ExchangeIndexed with pieces of about `piece_bytes` bytes (at least one character each).
 // Every piece starts on a character boundary of the whole text; a match may run on into
