@@ -30,11 +30,16 @@ inline std::vector<SynonymPair> ShippedPairs() {
 }
 
 // A random character of the first level of GB 2312 (lead 0xB0..0xD7), or of the second
-// level (lead 0xD8..0xF7).
+// level (lead 0xD8..0xF7); D7FA..D7FE, which hold no character, are drawn again.
 inline std::string RandomHanzi(std::mt19937& random, bool second_level = false) {
   std::uniform_int_distribution<int> lead(second_level ? 0xD8 : 0xB0, second_level ? 0xF7 : 0xD7);
   std::uniform_int_distribution<int> trail(0xA1, 0xFE);
-  return {static_cast<char>(lead(random)), static_cast<char>(trail(random))};
+  int l = 0, t = 0;
+  do {
+    l = lead(random);
+    t = trail(random);
+  } while (l == 0xD7 && t > 0xF9);
+  return {static_cast<char>(l), static_cast<char>(t)};
 }
 
 inline std::string RandomWord(std::mt19937& random, int characters, bool second_level = false) {
