@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints their figures: script conversion throughput, the word
-# table walk, the synonym exchange (indexed, careful and row by row) and a whole
-# `qinghe-cli rewrite` process with 100,000 word pairs on a 20 KB article.
+# table walk, the synonym exchange (indexed, careful and row by row, and with lists of
+# one-character words), whole `qinghe-cli rewrite` processes with 100,000 word pairs on
+# 20 KB articles and with the shipped list on a 100 MB article, the sentence shuffle and
+# a batch of 1,000 articles with one job and with two.
 # Run after scripts/setup.sh (or the README's test command) has built the project.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --build build -j "$(nproc)" --target convert_bench exchange_bench store_bench qinghe-cli >/dev/null
+cmake --build build -j "$(nproc)" --target convert_bench exchange_bench exchange_inputs reorder_bench store_bench qinghe-cli >/dev/null
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(free -g | awk '/Mem:/ {print $2}') GiB"
 echo
@@ -24,12 +26,12 @@ import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
 table, build = {}, {}
 for run in runs:
-    parts = run["name"].split("/")
-    rows = int(parts[1].split(":")[1])
-    if parts[0] == "careful_build":
-        build[rows] = run["real_time"]
+    path, *args = run["name"].split("/")
+    key = (path,) + tuple(int(arg.split(":")[1]) for arg in args)
+    if path == "careful_build":
+        build[key[1]] = run["real_time"]
     else:
-        table[(parts[0], rows, int(parts[2].split(":")[1]))] = run["real_time"]
+        table[key] = run["real_time"]
 print(f"{'rows':>8} {'article':>8} {'indexed':>10} {'careful':>10} {'row by row':>11} {'compare':>8}")
 for rows in (1000, 10000, 100000):
     for kb in (2, 20, 200):
@@ -40,6 +42,14 @@ print("(compare: the normal mode's statistics, CompareExchange of the article an
 print()
 print("Building the careful exchanger, once per word list: " +
       ", ".join(f"{rows} rows {ms:.1f} ms" for rows, ms in sorted(build.items())))
+print()
+print("Lists with one-character second words (share of the list), Han articles with a <br>")
+print("after every hundred words or without any ASCII byte; indexed, milliseconds")
+print(f"{'rows':>8} {'article':>8} {'5% <br>':>9} {'5% none':>9} {'25% <br>':>9} {'25% none':>9}")
+for rows in (1000, 10000, 100000):
+    for kb in (2, 20, 200):
+        cells = [table.get(("single", rows, kb, single, ascii)) for single in (5, 25) for ascii in (1, 0)]
+        print(f"{rows:>8} {str(kb) + ' KB':>8} " + " ".join(f"{c:>9.2f}" for c in cells))
 PY
 echo
 echo "== Whole process: qinghe-cli rewrite, 100,000 pairs, 20 KB article"
@@ -74,15 +84,43 @@ with open(f"{work}/article.html", "wb") as out:
     out.write((article + "</p>").encode("gbk"))
 PY
 build/bin/qinghe-cli db build --synonyms "$work/pairs.txt" --out "$work/words.mdb" 2>/dev/null
-build/bin/qinghe-cli rewrite --db "$work/words.mdb" "$work/article.html" >/dev/null
-python3 - "$work" <<'PY'
+
+# Median and best wall-clock time of 15 runs of `qinghe-cli rewrite --db DB ARTICLE`.
+time_rewrite() {
+  build/bin/qinghe-cli rewrite --db "$1" "$2" >/dev/null
+  python3 - "$1" "$2" <<'PY'
 import statistics, subprocess, sys, time
-work = sys.argv[1]
 times = []
 for _ in range(15):
     start = time.perf_counter()
-    subprocess.run(["build/bin/qinghe-cli", "rewrite", "--db", f"{work}/words.mdb", f"{work}/article.html"],
+    subprocess.run(["build/bin/qinghe-cli", "rewrite", "--db", sys.argv[1], sys.argv[2]],
                    check=True, stdout=subprocess.DEVNULL)
     times.append(time.perf_counter() - start)
 print(f"median {statistics.median(times) * 1000:.1f} ms, best {min(times) * 1000:.1f} ms over {len(times)} runs")
 PY
+}
+time_rewrite "$work/words.mdb" "$work/article.html"
+
+echo
+echo "== Whole process: qinghe-cli rewrite, 100,000 pairs with 25% one-character second words,"
+echo "   20 KB Han article with a <br> after every hundred words"
+build/bench/exchange_inputs list 100000 25 >"$work/single.txt"
+build/bench/exchange_inputs han-article 20 1 100000 25 >"$work/han.html"
+build/bin/qinghe-cli db build --synonyms "$work/single.txt" --out "$work/single.mdb" 2>/dev/null
+time_rewrite "$work/single.mdb" "$work/han.html"
+echo "peak memory $(/usr/bin/time -f %M build/bin/qinghe-cli rewrite --db "$work/single.mdb" "$work/han.html" 2>&1 >/dev/null) KB"
+
+echo
+echo "== Whole process: qinghe-cli rewrite, the shipped list, 100 MB article"
+build/bench/exchange_inputs article 102400 >"$work/big.html"
+build/bin/qinghe-cli db build --synonyms assets/synonyms.txt --out "$work/shipped.mdb" 2>/dev/null
+/usr/bin/time -f "%e s wall, %U s user, peak memory %M KB" \
+  build/bin/qinghe-cli rewrite --db "$work/shipped.mdb" "$work/big.html" 2>&1 >/dev/null | tail -1
+
+echo
+echo "== Sentence shuffle"
+build/bench/reorder_bench
+
+echo
+echo "== Batch: qinghe-cli rewrite -j 1 and -j 2"
+bash bench/batch.sh

@@ -88,5 +88,32 @@ TEST(FillRandomOrderTest, IsAPermutationAndReproducibleWithFixedTicks) {
   EXPECT_TRUE(RandomOrder().empty());
 }
 
+// The plain pool: draw a position among the numbers left and remove it, the later ones
+// moving down a place.
+std::vector<std::int32_t> DrawWithPlainPool(std::int32_t n) {
+  std::vector<std::int32_t> pool, order;
+  for (std::int32_t i = 1; i <= n; ++i) pool.push_back(i);
+  SeedRandom();
+  for (std::int32_t j = 1; j <= n; ++j) {
+    const auto at = pool.begin() + (RandomInRange(1, n + 1 - j) - 1);
+    order.push_back(*at);
+    pool.erase(at);
+  }
+  return order;
+}
+
+TEST(FillRandomOrderTest, DrawsTheSamePermutationAsThePlainPool) {
+  for (std::int32_t n : {1, 2, 3, 7, 8, 9, 64, 1000, 4097}) {
+    for (std::uint32_t tick : {0u, 12345u, 4294967295u}) {
+      SetTickSource([tick] { return tick; });
+      const std::vector<std::int32_t> expected = DrawWithPlainPool(n);
+      SetTickSource([tick] { return tick; });
+      FillRandomOrder(n);
+      ASSERT_EQ(RandomOrder(), expected) << n << " sentences, tick " << tick;
+    }
+  }
+  SetTickSource(nullptr);
+}
+
 }  // namespace
 }  // namespace qinghe

@@ -1,37 +1,387 @@
 #include "synonym_index.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
+#include <cstdint>
+#include <limits>
+
+#include "synonyms.h"
 
 namespace qinghe {
 namespace {
 
-constexpr std::size_t kMaxKeyBytes = 4;
-constexpr int kTextHashBits = 24;
-constexpr int kPieceHashBits = 16;
+// One or two characters, one to four bytes, packed from the low byte up, with every
+// single-byte ASCII letter folded to lower case. A text holds no zero byte, so the
+// packed value tells its length; 0 is no key.
+using Key = std::uint32_t;
+constexpr Key kNoKey = 0;
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kNoPosition = std::numeric_limits<std::size_t>::max();
+// Texts of at least this many bytes per pair of the list index only the list's keys.
+constexpr std::size_t kFilterBytesPerPair = 16;
 
-unsigned char FoldedByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + ('a' - 'A')) : b;
-}
-
-// The key of the `length` (1..4) bytes at `pos`: the length and the folded bytes.
-std::uint64_t KeyAt(std::string_view text, std::size_t pos, std::size_t length) {
-  std::uint64_t key = length;
-  for (std::size_t i = 0; i < length; ++i)
-    key |= std::uint64_t{FoldedByte(text[pos + i])} << (8 * (i + 1));
+// `key` (holding `used` bytes) with the character of `length` bytes at `pos` added.
+Key AddChar(Key key, std::size_t used, std::string_view s, std::size_t pos, std::size_t length) {
+  auto byte = static_cast<unsigned char>(s[pos]);
+  if (length == 1 && byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte + 32);
+  key |= Key{byte} << (8 * used);
+  if (length == 2) key |= Key{static_cast<unsigned char>(s[pos + 1])} << (8 * (used + 1));
   return key;
 }
 
-std::size_t BitOf(std::uint64_t key, int hash_bits) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - hash_bits));
+// A hint to bring the memory at `address` into the cache; no effect on the result.
+void Prefetch(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  static_cast<void>(address);
+#endif
 }
 
-// Marks the bytes that can start a match of `word` at a character boundary.
+// The key by which a word that walks to its end is found; kNoKey for the empty word.
+Key WordKey(std::string_view word) {
+  if (word.empty()) return kNoKey;
+  const std::size_t first = CharLengthAt(word, 0);
+  const Key key = AddChar(kNoKey, 0, word, 0, first);
+  if (word.size() == first) return key;
+  return AddChar(key, first, word, first, CharLengthAt(word, first));
+}
+
+// The start of the last character of a text that walks to its end (0 for the empty text).
+std::size_t LastCharStart(std::string_view text) {
+  std::size_t pos = 0, last = 0;
+  while (pos < text.size()) {
+    const std::size_t length = CharLengthAt(text, pos);
+    if (length == 0) break;
+    last = pos;
+    pos += length;
+  }
+  return last;
+}
+
+// The keys of a row's words; false when a word does not walk to its end.
+bool RowKeys(std::string_view a, std::string_view b, Key& key_a, Key& key_b) {
+  if (!WalksToEnd(a) || !WalksToEnd(b)) return false;
+  key_a = WordKey(a);
+  key_b = WordKey(b);
+  return true;
+}
+
+// The keys of the words of a list, as a set that may say yes wrongly but never no
+// wrongly: two bits of one 64-bit word per key. An empty filter holds every key.
+class KeyFilter {
+ public:
+  KeyFilter() = default;
+
+  explicit KeyFilter(const std::vector<std::pair<GbkText, GbkText>>& pairs) {
+    std::size_t words = 64;
+    while (words * 4 < pairs.size()) words *= 2;  // about 16 bits per pair
+    bits_.assign(words, 0);
+    for (const auto& [a, b] : pairs) {
+      Key key_a = kNoKey, key_b = kNoKey;
+      if (!RowKeys(a, b, key_a, key_b)) continue;
+      for (Key key : {key_a, key_b}) {
+        if (key == kNoKey) continue;
+        const std::uint64_t h = Hash(key);
+        bits_[h & (bits_.size() - 1)] |= Bits(h);
+      }
+    }
+  }
+
+  bool MayHold(Key key) const {
+    if (bits_.empty()) return true;
+    const std::uint64_t h = Hash(key), bits = Bits(h);
+    return (bits_[h & (bits_.size() - 1)] & bits) == bits;
+  }
+
+ private:
+  static std::uint64_t Hash(Key key) { return (key * 0x9E3779B97F4A7C15ull) >> 20; }
+  static std::uint64_t Bits(std::uint64_t h) {
+    return (std::uint64_t{1} << ((h >> 32) & 63)) | (std::uint64_t{1} << ((h >> 38) & 63));
+  }
+
+  std::vector<std::uint64_t> bits_;
+};
+
+// Open addressing from keys to dense ids 0, 1, 2, ...; it grows as keys are added.
+class KeyTable {
+ public:
+  KeyTable() { Resize(64); }
+
+  // The id of `key`, which is given the next id when it is new.
+  std::uint32_t Insert(Key key) {
+    Slot* slot = Probe(key);
+    if (slot->key != kNoKey) return slot->id;
+    *slot = {key, count_++};
+    const std::uint32_t id = slot->id;
+    if (2 * count_ > slots_.size()) Resize(2 * slots_.size());
+    return id;
+  }
+
+  // The id of `key`, or kNone when it has none.
+  std::uint32_t Find(Key key) const { return const_cast<KeyTable*>(this)->Probe(key)->id; }
+
+ private:
+  struct Slot {
+    Key key;
+    std::uint32_t id;
+  };
+
+  void Resize(std::size_t capacity) {
+    std::vector<Slot> old(capacity, Slot{kNoKey, kNone});
+    old.swap(slots_);
+    shift_ = 32;
+    for (std::size_t c = capacity; c > 1; c /= 2) --shift_;
+    for (const Slot& slot : old) {
+      if (slot.key != kNoKey) *Probe(slot.key) = slot;
+    }
+  }
+
+  Slot* Probe(Key key) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = (key * 0x9E3779B1u) >> shift_;
+    while (slots_[at].key != kNoKey && slots_[at].key != key) at = (at + 1) & mask;
+    return &slots_[at];
+  }
+
+  std::vector<Slot> slots_;
+  int shift_ = 0;
+  std::uint32_t count_ = 0;
+};
+
+// The working text of one exchange: pieces that each start on a character boundary of
+// the whole text, and for every key of a word of the list (and a few others that the key
+// filter lets through) the pieces where that key may start at a boundary. An index list
+// may name a piece that no longer holds its key, or name it twice; it never leaves out a
+// piece that holds it. The list of a key is cleaned when a row looks the key up.
+class PieceText {
+ public:
+  PieceText(std::string_view text, const std::vector<std::pair<GbkText, GbkText>>& pairs,
+            std::size_t piece_bytes)
+      : piece_bytes_(std::max<std::size_t>(piece_bytes, 1)) {
+    // A text that is long beside the list indexes only keys of the list's words; a short
+    // one indexes all of its keys, which costs less than filtering.
+    if (text.size() >= kFilterBytesPerPair * pairs.size()) filter_ = KeyFilter(pairs);
+    Build(text);
+  }
+
+  // Applies row `row` (a, b): the same change as SwapWords on the joined text.
+  void ApplyRow(std::string_view a, std::string_view b) {
+    Key key_a = kNoKey, key_b = kNoKey;
+    if (!RowKeys(a, b, key_a, key_b)) {
+      Build(SwapWords(Join(), a, b));
+      return;
+    }
+    const RowIds ids{Find(key_a), Find(key_b)};
+    if (ids.a == kNone && ids.b == kNone) return;
+    ++stamp_now_;
+    candidates_.clear();
+    for (std::uint32_t id : {ids.a, ids.b}) {
+      if (id == kNone) continue;
+      for (std::uint32_t piece : lists_[id]) {
+        if (stamp_[piece] == stamp_now_) continue;
+        stamp_[piece] = stamp_now_;
+        candidates_.push_back(piece);
+      }
+      lists_[id].clear();
+    }
+    if (candidates_.empty()) return;
+    std::sort(candidates_.begin(), candidates_.end());
+
+    const RowWords words(a, b);
+    spans_.clear();
+    for (std::size_t k = 0; k < candidates_.size(); ++k) {
+      // The candidates lie far apart in a long text: ask for the string of a later one and
+      // then for its bytes, so that the walk does not wait for memory.
+      if (k + 16 < candidates_.size()) Prefetch(&pieces_[candidates_[k + 16]]);
+      if (k + 8 < candidates_.size()) Prefetch(pieces_[candidates_[k + 8]].data());
+      const std::uint32_t piece = candidates_[k];
+      bool has_a = false, has_b = false;
+      Walk(piece, words, key_a, key_b, has_a, has_b);
+      if (has_a && ids.a != kNone) Push(ids.a, piece);
+      if (has_b && ids.b != kNone) Push(ids.b, piece);
+    }
+    for (const Span& span : spans_) Reindex(span);
+  }
+
+  GbkText Join() const {
+    std::size_t total = 0;
+    for (const GbkText& piece : pieces_) total += piece.size();
+    GbkText out;
+    out.reserve(total);
+    for (const GbkText& piece : pieces_) out.append(piece);
+    return out;
+  }
+
+ private:
+  struct RowIds {
+    std::uint32_t a, b;
+  };
+
+  // A word written by the current row: [begin, end) of piece `piece`; `before` is the start
+  // of the character before it in the same piece, or kNoPosition when it starts the piece.
+  struct Span {
+    std::uint32_t piece;
+    std::size_t before, begin, end;
+  };
+
+  std::uint32_t Find(Key key) const { return key == kNoKey ? kNone : keys_.Find(key); }
+
+  // Cuts `text` into pieces and indexes the keys that the filter lets through.
+  void Build(std::string_view text) {
+    pieces_.clear();
+    std::size_t start = 0, pos = 0;
+    while (pos < text.size()) {
+      const std::size_t length = CharLengthAt(text, pos);
+      if (length == 0) break;
+      pos += length;
+      if (pos - start >= piece_bytes_) {
+        pieces_.emplace_back(text.substr(start, pos - start));
+        start = pos;
+      }
+    }
+    if (start < text.size() || pieces_.empty()) pieces_.emplace_back(text.substr(start));
+    stamp_.assign(pieces_.size(), 0);
+    for (auto& list : lists_) list.clear();
+    for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
+      const GbkText& piece = pieces_[i];
+      for (std::size_t at = 0; at < piece.size();) {
+        const std::size_t length = CharLengthAt(piece, at);
+        if (length == 0) break;
+        IndexKeysAt(i, at);
+        at += length;
+      }
+    }
+  }
+
+  // Calls `use` with the key of the character at boundary `pos` of piece `i`, then with the
+  // key of that character and the next one, when there is a next character.
+  template <typename Use>
+  void KeysAt(std::uint32_t i, std::size_t pos, Use use) const {
+    const GbkText& piece = pieces_[i];
+    const std::size_t first = CharLengthAt(piece, pos);
+    if (first == 0) return;
+    const Key key = AddChar(kNoKey, 0, piece, pos, first);
+    use(key);
+    const GbkText* next = &piece;
+    std::size_t at = pos + first;
+    for (std::size_t j = i + 1; at == next->size(); ++j) {
+      if (j == pieces_.size()) return;
+      next = &pieces_[j];
+      at = 0;
+    }
+    const std::size_t second = CharLengthAt(*next, at);
+    if (second != 0) use(AddChar(key, first, *next, at, second));
+  }
+
+  void IndexKeysAt(std::uint32_t i, std::size_t pos) {
+    KeysAt(i, pos, [&](Key key) {
+      if (!filter_.MayHold(key)) return;
+      const std::uint32_t id = keys_.Insert(key);
+      if (id == lists_.size()) lists_.emplace_back();
+      Push(id, i);
+    });
+  }
+
+  void Push(std::uint32_t id, std::uint32_t piece) {
+    std::vector<std::uint32_t>& list = lists_[id];
+    if (list.empty() || list.back() != piece) list.push_back(piece);
+  }
+
+  // Whether `word` matches at boundary `pos` of piece `i`, reading on into later pieces.
+  bool MatchesHere(std::uint32_t i, std::size_t pos, std::string_view word) {
+    if (word.empty()) return false;
+    const GbkText& piece = pieces_[i];
+    if (piece.size() - pos >= word.size()) {
+      return MatchesAt(piece, pos, word, CaseRule::kIgnoreAsciiCase);
+    }
+    joined_.assign(piece, pos);
+    for (std::size_t j = i + 1; j < pieces_.size() && joined_.size() < word.size(); ++j) {
+      joined_.append(pieces_[j], 0, word.size() - joined_.size());
+    }
+    return joined_.size() >= word.size() && MatchesAt(joined_, 0, word, CaseRule::kIgnoreAsciiCase);
+  }
+
+  // Writes `out` over the `length` bytes at `pos` of piece `i`; bytes past the piece's end
+  // are taken from the start of the pieces that follow.
+  void Replace(std::uint32_t i, std::size_t pos, std::size_t length, std::string_view out) {
+    GbkText& piece = pieces_[i];
+    std::size_t rest = length - std::min(length, piece.size() - pos);
+    piece.replace(pos, length - rest, out);
+    for (std::size_t j = i + 1; rest > 0; ++j) {
+      const std::size_t taken = std::min(rest, pieces_[j].size());
+      pieces_[j].erase(0, taken);
+      rest -= taken;
+    }
+  }
+
+  // The row's walk over piece `i`; notes whether the keys of a and b remain at a boundary
+  // that the walk passed without a match (written words are indexed afterwards).
+  void Walk(std::uint32_t i, const RowWords& words, Key key_a, Key key_b, bool& has_a,
+            bool& has_b) {
+    std::size_t pos = 0, before = kNoPosition;
+    while (pos < pieces_[i].size()) {
+      const GbkText& piece = pieces_[i];
+      const std::size_t length = CharLengthAt(piece, pos);
+      if (length == 0) break;  // a final lone lead byte stays as it is
+      if (words.may_start[static_cast<unsigned char>(piece[pos])]) {
+        std::string_view found, out;
+        if (MatchesHere(i, pos, words.longer)) {
+          found = words.longer;
+          out = words.longer_out;
+        } else if (MatchesHere(i, pos, words.shorter)) {
+          found = words.shorter;
+          out = words.shorter_out;
+        }
+        if (!found.empty()) {
+          Replace(i, pos, found.size(), out);
+          spans_.push_back({i, before, pos, pos + out.size()});
+          if (!out.empty()) before = pos + LastCharStart(out);
+          pos += out.size();
+          continue;
+        }
+        KeysAt(i, pos, [&](Key key) {
+          has_a = has_a || key == key_a;
+          has_b = has_b || key == key_b;
+        });
+      }
+      before = pos;
+      pos += length;
+    }
+  }
+
+  // Indexes the keys that a written word may have made: those starting at its characters
+  // and the one starting at the character before it.
+  void Reindex(const Span& span) {
+    if (span.before != kNoPosition) {
+      IndexKeysAt(span.piece, span.before);
+    } else {
+      for (std::uint32_t h = span.piece; h-- > 0;) {
+        if (pieces_[h].empty()) continue;
+        IndexKeysAt(h, LastCharStart(pieces_[h]));
+        break;
+      }
+    }
+    const GbkText& piece = pieces_[span.piece];
+    for (std::size_t at = span.begin; at < span.end; at += CharLengthAt(piece, at)) {
+      IndexKeysAt(span.piece, at);
+    }
+  }
+
+  std::size_t piece_bytes_;
+  KeyFilter filter_;                               // which keys are indexed
+  KeyTable keys_;                                  // keys that have been in the text
+  std::vector<std::vector<std::uint32_t>> lists_;  // by key id: pieces that may hold it
+  std::vector<GbkText> pieces_;
+  std::vector<std::uint32_t> stamp_;  // by piece: the row that last took it as a candidate
+  std::uint32_t stamp_now_ = 0;
+  std::vector<std::uint32_t> candidates_;
+  std::vector<Span> spans_;
+  GbkText joined_;
+};
+
 void MarkFirstByte(std::string_view word, std::array<bool, 256>& may_start) {
   if (word.empty()) return;
-  const unsigned char first = static_cast<unsigned char>(word.front());
+  const auto first = static_cast<unsigned char>(word.front());
   may_start[first] = true;
   if (first >= 'A' && first <= 'Z') may_start[first + ('a' - 'A')] = true;
   if (first >= 'a' && first <= 'z') may_start[first - ('a' - 'A')] = true;
@@ -39,52 +389,14 @@ void MarkFirstByte(std::string_view word, std::array<bool, 256>& may_start) {
 
 }  // namespace
 
-GbkText SwapWordsTracked(std::string_view text, std::string_view a, std::string_view b,
-                         std::vector<InsertedSpan>* inserted) {
-  // The longer word is tried first; the first word when both are equally long.
+RowWords::RowWords(std::string_view a, std::string_view b) {
   const bool a_first = a.size() >= b.size();
-  const std::string_view longer = a_first ? a : b, longer_out = a_first ? b : a;
-  const std::string_view shorter = a_first ? b : a, shorter_out = a_first ? a : b;
-  std::array<bool, 256> may_start{};
+  longer = a_first ? a : b;
+  longer_out = a_first ? b : a;
+  shorter = a_first ? b : a;
+  shorter_out = a_first ? a : b;
   MarkFirstByte(longer, may_start);
   MarkFirstByte(shorter, may_start);
-
-  GbkText out;
-  out.reserve(text.size());
-  std::size_t copied = 0;  // text before this position is already in `out`
-  const auto write = [&](std::size_t pos, std::string_view word) {
-    out.append(text.substr(copied, pos - copied));
-    const std::size_t begin = out.size();
-    out.append(word);
-    if (inserted) inserted->push_back({begin, out.size()});
-  };
-  const auto matches = [&](std::size_t pos, std::string_view word) {
-    return !word.empty() && text.size() - pos >= word.size() &&
-           MatchesAt(text, pos, word, CaseRule::kIgnoreAsciiCase);
-  };
-
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t len = CharLengthAt(text, pos);
-    if (len == 0) break;  // a final lone lead byte stays as it is
-    if (may_start[static_cast<unsigned char>(text[pos])]) {
-      if (matches(pos, longer)) {
-        write(pos, longer_out);
-        pos += longer.size();
-        copied = pos;
-        continue;
-      }
-      if (matches(pos, shorter)) {
-        write(pos, shorter_out);
-        pos += shorter.size();
-        copied = pos;
-        continue;
-      }
-    }
-    pos += len;
-  }
-  out.append(text.substr(copied));
-  return out;
 }
 
 bool WalksToEnd(std::string_view word) {
@@ -97,124 +409,15 @@ bool WalksToEnd(std::string_view word) {
   return true;
 }
 
-TextKeyIndex::TextKeyIndex(std::string_view text, int hash_bits)
-    : hash_bits_(hash_bits), bits_(std::size_t{1} << (hash_bits - 6)) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t len = CharLengthAt(text, pos);
-    if (len == 0) break;
-    for (std::size_t length = 1; length <= kMaxKeyBytes && pos + length <= text.size(); ++length) {
-      Add(KeyAt(text, pos, length));
-    }
-    pos += len;
-  }
-}
-
-bool TextKeyIndex::MayOccur(std::string_view word) const {
-  if (word.empty()) return false;
-  return Contains(KeyAt(word, 0, std::min(word.size(), kMaxKeyBytes)));
-}
-
-void TextKeyIndex::AddChangedRegions(std::string_view text,
-                                     const std::vector<InsertedSpan>& inserted,
-                                     bool boundaries_kept) {
-  const auto back = [](std::size_t begin) {
-    return begin >= kMaxKeyBytes - 1 ? begin - (kMaxKeyBytes - 1) : 0;
-  };
-  if (!boundaries_kept) {
-    AddKeysStartingIn(text, back(inserted.front().begin), text.size());
-    return;
-  }
-  for (const InsertedSpan& span : inserted) AddKeysStartingIn(text, back(span.begin), span.end);
-}
-
-// Keys at every byte position in [from, to), boundary or not: more keys than needed
-// never make a wrong answer.
-void TextKeyIndex::AddKeysStartingIn(std::string_view text, std::size_t from, std::size_t to) {
-  for (std::size_t pos = from; pos < to; ++pos) {
-    for (std::size_t length = 1; length <= kMaxKeyBytes && pos + length <= text.size(); ++length) {
-      Add(KeyAt(text, pos, length));
-    }
-  }
-}
-
-void TextKeyIndex::Add(std::uint64_t key) {
-  const std::size_t bit = BitOf(key, hash_bits_);
-  bits_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-}
-
-bool TextKeyIndex::Contains(std::uint64_t key) const {
-  const std::size_t bit = BitOf(key, hash_bits_);
-  return (bits_[bit >> 6] >> (bit & 63)) & 1;
-}
-
-namespace {
-
-// The ASCII bytes after which the text may be cut: not letters (they match either case)
-// and contained in no word of the list.
-std::array<bool, 128> CutBytes(const std::vector<std::pair<GbkText, GbkText>>& pairs) {
-  std::array<bool, 128> cut{};
-  for (int b = 1; b < 128; ++b) cut[static_cast<std::size_t>(b)] = !std::isalpha(b);
-  for (const auto& [a, b] : pairs) {
-    for (std::string_view word : {std::string_view(a), std::string_view(b)}) {
-      for (char c : word) {
-        if (static_cast<unsigned char>(c) < 128) cut[static_cast<unsigned char>(c)] = false;
-      }
-    }
-  }
-  return cut;
-}
-
-struct Piece {
-  GbkText text;
-  TextKeyIndex index;
-};
-
-std::vector<Piece> CutIntoPieces(std::string_view text, const std::array<bool, 128>& cut,
-                                 std::size_t piece_bytes) {
-  std::vector<Piece> pieces;
-  std::size_t start = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    const auto b = static_cast<unsigned char>(text[pos]);
-    if (pos + 1 - start >= piece_bytes && b < 128 && cut[b]) {
-      const std::string_view piece = text.substr(start, pos + 1 - start);
-      pieces.push_back({GbkText(piece), TextKeyIndex(piece, kPieceHashBits)});
-      start = pos + 1;
-    }
-  }
-  const std::string_view rest = text.substr(start);
-  pieces.push_back({GbkText(rest), TextKeyIndex(rest, kPieceHashBits)});
-  return pieces;
-}
-
-}  // namespace
-
 GbkText ExchangeInPieces(std::string_view text,
                          const std::vector<std::pair<GbkText, GbkText>>& pairs,
                          std::size_t piece_bytes) {
-  std::vector<Piece> pieces = CutIntoPieces(text, CutBytes(pairs), piece_bytes);
-  TextKeyIndex whole(text, kTextHashBits);
-  std::vector<InsertedSpan> inserted;
+  PieceText pieces(text, pairs, piece_bytes);
   for (const auto& [a, b] : pairs) {
     ProcessPendingEventsThrottled();
-    if (!whole.MayOccur(a) && !whole.MayOccur(b)) continue;
-    const bool boundaries_kept = WalksToEnd(a) && WalksToEnd(b);
-    for (Piece& piece : pieces) {
-      if (!piece.index.MayOccur(a) && !piece.index.MayOccur(b)) continue;
-      inserted.clear();
-      GbkText next = SwapWordsTracked(piece.text, a, b, &inserted);
-      if (inserted.empty()) continue;  // nothing matched: the piece is unchanged
-      piece.text.swap(next);
-      piece.index.AddChangedRegions(piece.text, inserted, boundaries_kept);
-      whole.AddChangedRegions(piece.text, inserted, boundaries_kept);
-    }
+    if (!a.empty() || !b.empty()) pieces.ApplyRow(a, b);
   }
-  std::size_t total = 0;
-  for (const Piece& piece : pieces) total += piece.text.size();
-  GbkText out;
-  out.reserve(total);
-  for (const Piece& piece : pieces) out.append(piece.text);
-  return out;
+  return pieces.Join();
 }
 
 }  // namespace qinghe

@@ -35,7 +35,39 @@ std::vector<SynonymPair> ReadSynonymPairs(CursorReader& cursor) {
 }
 
 GbkText SwapWords(std::string_view text, std::string_view a, std::string_view b) {
-  return SwapWordsTracked(text, a, b, nullptr);
+  const RowWords words(a, b);
+  const auto matches = [&](std::size_t pos, std::string_view word) {
+    return !word.empty() && text.size() - pos >= word.size() &&
+           MatchesAt(text, pos, word, CaseRule::kIgnoreAsciiCase);
+  };
+  GbkText out;
+  out.reserve(text.size());
+  std::size_t copied = 0;  // text before this position is already in `out`
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t len = CharLengthAt(text, pos);
+    if (len == 0) break;  // a final lone lead byte stays as it is
+    if (words.may_start[static_cast<unsigned char>(text[pos])]) {
+      std::string_view found, written;
+      if (matches(pos, words.longer)) {
+        found = words.longer;
+        written = words.longer_out;
+      } else if (matches(pos, words.shorter)) {
+        found = words.shorter;
+        written = words.shorter_out;
+      }
+      if (!found.empty()) {
+        out.append(text.substr(copied, pos - copied));
+        out.append(written);
+        pos += found.size();
+        copied = pos;
+        continue;
+      }
+    }
+    pos += len;
+  }
+  out.append(text.substr(copied));
+  return out;
 }
 
 GbkText ExchangeRowByRow(std::string_view text, const std::vector<SynonymPair>& pairs) {
@@ -48,7 +80,7 @@ GbkText ExchangeRowByRow(std::string_view text, const std::vector<SynonymPair>& 
 }
 
 GbkText ExchangeIndexed(std::string_view text, const std::vector<SynonymPair>& pairs) {
-  return ExchangeInPieces(text, pairs, 512);
+  return ExchangeInPieces(text, pairs, kExchangePieceBytes);
 }
 
 GbkText ExchangeSynonyms(std::string_view text, CursorReader& cursor) {

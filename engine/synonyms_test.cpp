@@ -121,7 +121,7 @@ TEST(ExchangeIndexedTest, EqualsRowByRowOnRandomTextsAndWordLists) {
     const std::string text = make(0, 80);
     std::vector<SynonymPair> pairs;
     for (int n = pick(1, 25); n > 0; --n) pairs.emplace_back(make(0, 3), make(0, 3));
-    if (round % 2 == 0) {  // lists without the cut bytes
+    if (round % 2 == 0) {  // lists without the bytes "<" and " "
       for (auto& [a, b] : pairs) {
         std::erase_if(a, [](char c) { return c == '<' || c == ' '; });
         std::erase_if(b, [](char c) { return c == '<' || c == ' '; });
@@ -129,12 +129,87 @@ TEST(ExchangeIndexedTest, EqualsRowByRowOnRandomTextsAndWordLists) {
     }
     const GbkText expected = ExchangeRowByRow(text, pairs);
     ASSERT_EQ(ExchangeIndexed(text, pairs), expected) << "round " << round;
-    // Small pieces, so that texts are really cut (after "<" or " " when no word has one).
+    // Tiny pieces, so that matches run across the seams between pieces.
     for (std::size_t piece_bytes : {1u, 3u, 8u}) {
       ASSERT_EQ(ExchangeInPieces(text, pairs, piece_bytes), expected) << "round " << round;
     }
   }
 }
+
+// Texts of Chinese characters with few or many ASCII bytes, and word lists in which many
+// words are one character, so that rows keep rewriting what earlier rows wrote and every
+// character is the key of some row: the index must follow each change, at every seam.
+struct PieceScenario {
+  const char* name;
+  std::vector<std::string> characters;  // what texts and words are made of
+  std::vector<std::string> ascii;       // sprinkled into texts only
+  int ascii_percent;                    // share of text characters taken from `ascii`
+  int single_percent;                   // share of words that are one character
+};
+
+void PrintTo(const PieceScenario& s, std::ostream* os) { *os << s.name; }
+
+class PieceExchangeTest : public testing::TestWithParam<PieceScenario> {};
+
+TEST_P(PieceExchangeTest, EqualsRowByRowForEveryPieceSize) {
+  const PieceScenario& scenario = GetParam();
+  std::mt19937 random(7);
+  const auto pick = [&](std::size_t n) {
+    return static_cast<std::size_t>(
+        std::uniform_int_distribution<int>(0, static_cast<int>(n) - 1)(random));
+  };
+  const auto percent = [&](int p) { return static_cast<int>(pick(100)) < p; };
+  const auto word = [&] {
+    std::string w;
+    const std::size_t length = percent(scenario.single_percent) ? 1 : 2 + pick(2);
+    for (std::size_t i = 0; i < length; ++i)
+      w += scenario.characters[pick(scenario.characters.size())];
+    return w;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<SynonymPair> pairs;
+    for (std::size_t n = 1 + pick(40); n > 0; --n) {
+      pairs.emplace_back(percent(5) ? std::string() : word(), word());
+    }
+    std::string text;
+    for (std::size_t n = pick(300); n > 0; --n) {
+      if (!scenario.ascii.empty() && percent(scenario.ascii_percent)) {
+        text += scenario.ascii[pick(scenario.ascii.size())];
+      } else if (percent(30)) {
+        text += pairs[pick(pairs.size())].second;  // words of the list occur in the text
+      } else {
+        text += scenario.characters[pick(scenario.characters.size())];
+      }
+    }
+    const GbkText expected = ExchangeRowByRow(text, pairs);
+    for (std::size_t piece_bytes : {1u, 2u, 3u, 5u, 16u, 1000u}) {
+      ASSERT_EQ(ExchangeInPieces(text, pairs, piece_bytes), expected)
+          << "round " << round << ", pieces of " << piece_bytes << " bytes";
+    }
+    ASSERT_EQ(ExchangeIndexed(text, pairs), expected) << "round " << round;
+  }
+}
+
+const std::vector<std::string> kHan = {Gbk("中"), Gbk("国"), Gbk("人"),  Gbk("大"),
+                                       Gbk("美"), Gbk("丽"), "\xB0\x41", "\xB0\x61"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, PieceExchangeTest,
+    testing::Values(
+        PieceScenario{"HanOnly", kHan, {}, 0, 25},
+        PieceScenario{"HanWithRareBreaks", kHan, {"<br>"}, 2, 25},
+        PieceScenario{"HanWithManyAscii", kHan, {"a", "B", "<", " ", "\x80"}, 40, 25},
+        PieceScenario{"MostlySingleCharacters", kHan, {"x"}, 5, 60},
+        PieceScenario{"AsciiWordsAndLetterCase",
+                      {"a", "A", "b", "B", "c", Gbk("中"), "\xB0\x41"},
+                      {" "},
+                      10,
+                      40},
+        PieceScenario{
+            "WordsEndingInLeadBytes", {Gbk("中"), Gbk("国"), "\xB0", "a"}, {"<"}, 10, 30}),
+    [](const testing::TestParamInfo<PieceScenario>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 }  // namespace
 }  // namespace qinghe
