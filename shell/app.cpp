@@ -9,6 +9,7 @@
 #include "gbk_text.h"
 #include "main_window.h"
 #include "message_box.h"
+#include "translations.h"
 
 namespace qinghe {
 
@@ -20,6 +21,7 @@ int RunProgram(int argc, char** argv) {
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
+  InstallChineseTranslations(application);
   InstallShellHooks();
   MainWindow window(QCoreApplication::applicationDirPath());
   if (const Status opened = window.RunCreatedSequence(); !opened.ok()) {

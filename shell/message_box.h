@@ -17,6 +17,10 @@ namespace qinghe {
 // messages can be read without a person to close them.
 void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text);
 
+// Asks `text` in a box titled `title` with the buttons "是" and "否", "否" the default;
+// true when the user chose "是". Under the test hook above it answers with the default.
+bool AskYesNo(QWidget* parent, const QString& title, const QString& text);
+
 // The one place where the libraries' errors reach the user: a box titled "错误" with the
 // error's message (the data engine's description for a table that cannot be read).
 void ShowError(const Status& status);
