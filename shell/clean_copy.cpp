@@ -26,7 +26,7 @@ const char kSelectionScript[] =
 
 class CopyKeyFilter : public WidgetTreeFilter {
  public:
-  CopyKeyFilter(QWebEngineView& view) : WidgetTreeFilter(view), view_(view) {}
+  explicit CopyKeyFilter(QWebEngineView& view) : WidgetTreeFilter(view), view_(view) {}
 
  protected:
   bool FilterEvent(QObject*, QEvent* event) override {

@@ -2,7 +2,6 @@
 // switch.
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <functional>
 
