@@ -10,6 +10,7 @@
 #include "gbk_text.h"
 #include "main_window.h"
 #include "message_box.h"
+#include "translations.h"
 
 namespace qinghe {
 
@@ -26,6 +27,7 @@ int RunProgram(int argc, char** argv) {
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
+  InstallChineseTranslations(application);
   InstallShellHooks();
   OnlineSettings online;
   // A program run by the tests (the message-closing hook is set) asks no server.

@@ -36,6 +36,35 @@ bool WaitUntil(QEventLoop& loop, const bool& done, std::chrono::milliseconds tim
   return done;
 }
 
+// The inner HTML of the editor frame's body, every line break written as CR LF and a CR LF
+// before the start tag of each block element that does not open the body (unless a line
+// break already stands there, so that writing the text back and reading it again gives the
+// same text). The paragraphs of an article are then its lines.
+const char kEditorHtmlScript[] =
+    "(function() {"
+    "  let body;"
+    "  try { body = frames[0].document.body; } catch (e) { return ''; }"
+    "  if (!body) return '';"
+    "  const blocks = new Set(['ADDRESS', 'ARTICLE', 'ASIDE', 'BLOCKQUOTE', 'CAPTION', 'CENTER',"
+    "    'DD', 'DETAILS', 'DIALOG', 'DIR', 'DIV', 'DL', 'DT', 'FIELDSET', 'FIGCAPTION', 'FIGURE',"
+    "    'FOOTER', 'FORM', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'HEADER', 'HGROUP', 'HR', 'LI',"
+    "    'LISTING', 'MAIN', 'MENU', 'NAV', 'OL', 'P', 'PLAINTEXT', 'PRE', 'SECTION', 'SUMMARY',"
+    "    'TABLE', 'TBODY', 'TFOOT', 'THEAD', 'TR', 'UL', 'XMP']);"
+    "  const html = 'http://www.w3.org/1999/xhtml';"
+    "  const copy = body.cloneNode(true);"
+    "  for (const element of copy.querySelectorAll('*')) {"
+    "    if (element.namespaceURI !== html || !blocks.has(element.tagName)) continue;"
+    "    let before = element.previousSibling;"
+    "    while (before && before.nodeType === Node.TEXT_NODE && before.data === '')"
+    "      before = before.previousSibling;"
+    "    if (!before && element.parentNode === copy) continue;"
+    "    if (before && before.nodeType === Node.TEXT_NODE && /[\\r\\n]$/.test(before.data))"
+    "      continue;"
+    "    element.parentNode.insertBefore(copy.ownerDocument.createTextNode('\\r\\n'), element);"
+    "  }"
+    "  return copy.innerHTML.replace(/\\r\\n|\\r|\\n/g, '\\r\\n');"
+    "})()";
+
 }  // namespace
 
 QString GbkToQString(const GbkText& text) { return QString::fromStdString(GbkToUtf8Lossy(text)); }
@@ -71,9 +100,7 @@ QVariant BrowserBridge::RunScript(QWebEngineView& pane, const QString& script) {
 }
 
 GbkText BrowserBridge::GetEditorHtml() {
-  const QVariant html = RunScript(
-      editor_, QStringLiteral("(function() { try { return frames[0].document.body.innerHTML; }"
-                              " catch (e) { return ''; } })()"));
+  const QVariant html = RunScript(editor_, QString::fromLatin1(kEditorHtmlScript));
   return QStringToGbk(html.toString());
 }
 

@@ -24,7 +24,9 @@ class BrowserBridge {
                 std::chrono::milliseconds time_limit = std::chrono::seconds(5));
 
   // The article: the inner HTML of the body of the editor page's first frame, or the empty
-  // text when the page has no such frame.
+  // text when the page has no such frame. Every line break in it is CR LF, and a CR LF
+  // stands before the start tag of each block element (p, div, h1 to h6, lists, tables,
+  // ...) that does not open the body, so the article's paragraphs are its lines.
   GbkText GetEditorHtml();
 
   // Replaces the article with `html`; does nothing when the page has no such frame.

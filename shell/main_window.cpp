@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
@@ -58,10 +59,15 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
     const QRect area = screen->geometry();
     move(area.left() + (area.width() - kWidth) / 2, area.top() + (area.height() - kHeight) / 2);
   }
+  // The emblem of the caption, for the task bar.
+  setWindowIcon(QIcon(background_.copy(12, 6, 22, 22)));
   CreateControls();
   CreateSettingsMenu();
   RegisterCommands();
   bridge_ = std::make_unique<BrowserBridge>(*editor_pane_, *result_pane_);
+  pages_ = std::make_unique<PageCommands>(*this, *bridge_, *tabs_, *result_pane_);
+  CreateShortcuts();
+  AcceptArticleDrops(*this, [this](const QString& path) { OpenDroppedFile(path); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -194,6 +200,22 @@ void MainWindow::RegisterCommands() {
   }
 }
 
+void MainWindow::CreateShortcuts() {
+  const struct {
+    QKeySequence keys;
+    void (MainWindow::*command)();
+  } shortcuts[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::NewPage},
+      {QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::OpenPageFile},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::SaveArticle},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::SavePageFile},
+      {QKeySequence(Qt::CTRL | Qt::Key_Tab), &MainWindow::SwitchPane},
+  };
+  for (const auto& shortcut : shortcuts) {
+    connect(new QShortcut(shortcut.keys, this), &QShortcut::activated, this, shortcut.command);
+  }
+}
+
 Status MainWindow::RunCreatedSequence() {
   ApplyShape();
   if (online_.check_at_start) {
@@ -268,17 +290,46 @@ void MainWindow::RewritePipeline() {
   SetLoadingVisible(false);
 }
 
-void MainWindow::NewPage() {}
+void MainWindow::NewPage() {
+  auto busy = busy_.TryEnter();
+  if (!busy) return;
+  pages_->NewPage();
+}
 
-void MainWindow::OpenPageFile() {}
+void MainWindow::OpenPageFile() {
+  auto busy = busy_.TryEnter();
+  if (!busy) return;
+  pages_->OpenPageFile();
+}
 
-void MainWindow::SavePageFile() {}
+void MainWindow::OpenDroppedFile(const QString& path) {
+  auto busy = busy_.TryEnter();
+  if (!busy) return;
+  pages_->OpenFile(path);
+}
 
-void MainWindow::CopyResultToEditor() {}
+void MainWindow::SavePageFile() {
+  auto busy = busy_.TryEnter();
+  if (!busy) return;
+  pages_->SavePageFile();
+}
+
+void MainWindow::SaveArticle() {
+  auto busy = busy_.TryEnter();
+  if (!busy) return;
+  pages_->SaveToArticleFile();
+}
+
+void MainWindow::CopyResultToEditor() {
+  auto busy = busy_.TryEnter();
+  if (!busy) return;
+  pages_->CopyResultToEditor();
+}
 
 void MainWindow::SwitchPane() {
-  const int tab = tabs_->currentIndex();
-  if (tab == 0 || tab == 1) tabs_->setCurrentIndex(1 - tab);
+  auto busy = busy_.TryEnter();
+  if (!busy) return;
+  pages_->SwitchPane();
 }
 
 void MainWindow::OpenReplacementList() {
@@ -315,7 +366,10 @@ void MainWindow::ShowAboutPage() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (busy_.IsBusy()) {
+  auto busy = busy_.TryEnter();
+  if (!busy ||
+      (pages_->HasUnsavedArticle() && !AskYesNo(this, QStringLiteral("青禾文章改写器"),
+                                                QStringLiteral("文章尚未保存，是否退出？")))) {
     event->ignore();
     return;
   }

@@ -12,6 +12,7 @@
 #include "busy_guard.h"
 #include "http_request.h"
 #include "qinghe_version.h"
+#include "page_commands.h"
 #include "rewrite_session.h"
 #include "status.h"
 
@@ -63,6 +64,8 @@ class MainWindow : public QWidget {
   QWebEngineView& ResultPane() { return *result_pane_; }
   // True while a long command (a rewrite) runs.
   bool IsBusy() const { return busy_.IsBusy(); }
+  // The page commands' state (the article's file, the file dialog).
+  PageCommands& Pages() { return *pages_; }
 
  public slots:
   // Shows the loading strip and tab 0, runs the rewrite stages on the editor's article,
@@ -70,13 +73,17 @@ class MainWindow : public QWidget {
   // long command runs. The editor is not changed. When the word table cannot be read (or
   // memory runs out) a message says why and the result pane keeps what it showed.
   void RewritePipeline();
-  // The page commands.
+  // The page commands (see PageCommands); each is refused while a long command runs.
   void NewPage();
   void OpenPageFile();
   void SavePageFile();
+  // Saves the article to its file without asking, when it has one (Ctrl+S).
+  void SaveArticle();
   void CopyResultToEditor();
   // Shows the other of the two tabs.
   void SwitchPane();
+  // Opens the file at `path` as OpenPageFile opens the chosen one (a dropped file).
+  void OpenDroppedFile(const QString& path);
   // The replacement list window and the link replacement pass; refused while a long
   // command runs.
   void OpenReplacementList();
@@ -95,7 +102,8 @@ class MainWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // Refused while a long command runs.
+  // Refused while a long command runs; when the editor holds an unsaved article, asks
+  // "文章尚未保存，是否退出？" first (the default answer keeps the window open).
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -103,6 +111,7 @@ class MainWindow : public QWidget {
   void CreateOptions();
   void CreateSettingsMenu();
   void RegisterCommands();
+  void CreateShortcuts();
   PictureButton* AddPictureButton(QWidget* parent, const char* name, const QString& picture,
                                   bool with_pressed, QRect place);
   void ApplyShape();
@@ -143,6 +152,7 @@ class MainWindow : public QWidget {
 
   std::unique_ptr<RewriteSession> session_;
   std::unique_ptr<BrowserBridge> bridge_;
+  std::unique_ptr<PageCommands> pages_;
   BusyGuard busy_;
   OnlineSettings online_;
   CurlHttpClient http_;

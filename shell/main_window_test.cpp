@@ -38,43 +38,12 @@
 #include "script_convert.h"
 #include "synonyms.h"
 #include "window_shape.h"
+#include "window_test_util.h"
 
 namespace qinghe {
 namespace {
 
 const QString kEditorTitle = QStringLiteral("文章编辑区");
-
-// Runs `script` in the page's script world of the program (not the page's own) and waits
-// for its result.
-QVariant Evaluate(QWebEnginePage& page, const QString& script) {
-  QVariant result;
-  bool done = false;
-  page.runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
-    result = value;
-    done = true;
-  });
-  if (!QTest::qWaitFor([&] { return done; }, 10000)) qWarning("script timed out");
-  return result;
-}
-
-// Writes a database file of the program whose word table holds `pairs` (plain words).
-void WriteDatabase(const QString& path, const std::vector<std::pair<QString, QString>>& pairs) {
-  std::vector<StoredWordPair> stored;
-  for (const auto& [a, b] : pairs) {
-    stored.emplace_back(Unscramble(Gbk(a.toStdString())), Unscramble(Gbk(b.toStdString())));
-  }
-  const Result<ByteSeq> image = BuildDatabaseImage(stored, kDatabasePassword, "");
-  QVERIFY2(image.ok(), image.status().message().c_str());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(image->data(), static_cast<qint64>(image->size()));
-}
-
-// The HTML body of a document, as the result pane's whole markup wraps it.
-GbkText DocumentWith(const QString& body) {
-  return Gbk((QStringLiteral("<html><head></head><body>") + body + QStringLiteral("</body></html>"))
-                 .toStdString());
-}
 
 // The data-ran-* markers that the hostile article's scripts would set on a document.
 const QString kMarkersScript = QStringLiteral(
@@ -721,7 +690,9 @@ class MainWindowTest : public QObject {
   }
 
   // Runs the application's event loop, as the program does, and ends it with the button.
+  // The editor is emptied first: with an unsaved article the button asks before it exits.
   void exitButtonEndsTheProgramWithStatusZero() {
+    QTest::mouseClick(Control<PictureButton>("按钮_新建页面"), Qt::LeftButton);
     QTimer::singleShot(0, this, [&] {
       QTest::mouseClick(Control<PictureButton>("按钮_退出程序"), Qt::LeftButton);
     });

@@ -1,5 +1,6 @@
 #include "message_box.h"
 
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 
@@ -25,6 +26,20 @@ void ShowModelessMessageBox(QMessageBox::Icon icon, const QString& title, const 
     std::fprintf(stderr, "%s\t%s\n", title.toUtf8().constData(), text.toUtf8().constData());
     QTimer::singleShot(0, box, &QMessageBox::accept);
   }
+}
+
+bool AskYesNo(QWidget* parent, const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+  QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  if (qEnvironmentVariableIsSet("QINGHE_TEST_CLOSE_MESSAGES")) {
+    std::fprintf(stderr, "%s\t%s\n", title.toUtf8().constData(), text.toUtf8().constData());
+    QTimer::singleShot(0, no, &QPushButton::click);
+  }
+  box.exec();
+  return box.clickedButton() == yes;
 }
 
 void ShowError(const Status& status) {

@@ -24,6 +24,10 @@ void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString&
 void ShowModelessMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
                             std::function<void()> closed);
 
+// Asks `text` in a box titled `title` with the buttons "是" and "否", "否" the default;
+// true when the user chose "是". Under the test hook above it answers with the default.
+bool AskYesNo(QWidget* parent, const QString& title, const QString& text);
+
 // The one place where the libraries' errors reach the user: a box titled "错误" with the
 // error's message (the data engine's description for a table that cannot be read).
 void ShowError(const Status& status);

@@ -3,6 +3,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
+#include "clean_copy.h"
+
 namespace qinghe {
 namespace {
 
@@ -23,9 +25,25 @@ class GuardedPage : public QWebEnginePage {
                                 const QString&) override {}
 };
 
-QWebEngineView* CreatePane(QWidget* parent, bool page_script) {
-  auto* view = new QWebEngineView(parent);
-  view->setPage(new GuardedPage(view));
+// The result pane's page: its copy command (the context menu's) copies the document's own
+// markup, not the styles the browser computes for it.
+class ResultPage : public GuardedPage {
+ public:
+  using GuardedPage::GuardedPage;
+
+  void triggerAction(WebAction action, bool checked) override {
+    if (action == Copy) {
+      CopySelectionMarkup(*this);
+      return;
+    }
+    GuardedPage::triggerAction(action, checked);
+  }
+};
+
+// Gives `view` its `page` with the settings of both panes; `page_script`: whether the page's
+// own script may run.
+QWebEngineView* SetUpPane(QWebEngineView* view, QWebEnginePage* page, bool page_script) {
+  view->setPage(page);
   QWebEngineSettings* settings = view->settings();
   settings->setAttribute(QWebEngineSettings::JavascriptEnabled, page_script);
   settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -37,8 +55,16 @@ QWebEngineView* CreatePane(QWidget* parent, bool page_script) {
 
 }  // namespace
 
-QWebEngineView* CreateEditorPane(QWidget* parent) { return CreatePane(parent, true); }
+QWebEngineView* CreateEditorPane(QWidget* parent) {
+  auto* view = new QWebEngineView(parent);
+  return SetUpPane(view, new GuardedPage(view), true);
+}
 
-QWebEngineView* CreateResultPane(QWidget* parent) { return CreatePane(parent, false); }
+QWebEngineView* CreateResultPane(QWidget* parent) {
+  auto* view = new QWebEngineView(parent);
+  SetUpPane(view, new ResultPage(view), false);
+  InstallMarkupCopyKeys(*view);
+  return view;
+}
 
 }  // namespace qinghe

@@ -12,7 +12,8 @@ namespace qinghe {
 QWebEngineView* CreateEditorPane(QWidget* parent);
 
 // The result pane: runs no page script at all, reads no local files and follows no link;
-// it only shows what the program writes or navigates to.
+// it only shows what the program writes or navigates to. A copy from it (the copy key, the
+// context menu) puts the document's own markup on the clipboard.
 QWebEngineView* CreateResultPane(QWidget* parent);
 
 }  // namespace qinghe

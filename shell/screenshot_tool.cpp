@@ -1,6 +1,9 @@
 // qinghe-screenshot OUTPUT.png: opens the main window on the program directory of the
 // build, rewrites the sample article and saves a picture of the window. For the
 // documentation; it needs a display (for example xvfb-run).
+// qinghe-screenshot --save-dialog: the same window, then clicks the save button and leaves
+// the save dialog open over it until the program is ended, for a picture of the whole
+// screen (for example with ImageMagick's "import -window root").
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -12,9 +15,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cstdio>
+#include <cstring>
 
 #include "app.h"
 #include "main_window.h"
+#include "translations.h"
 
 namespace {
 
@@ -29,12 +34,14 @@ void Settle(int ms) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: qinghe-screenshot OUTPUT.png\n");
+    std::fprintf(stderr, "usage: qinghe-screenshot OUTPUT.png | --save-dialog\n");
     return 2;
   }
+  const bool save_dialog = std::strcmp(argv[1], "--save-dialog") == 0;
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
+  qinghe::InstallChineseTranslations(application);
   qinghe::InstallShellHooks();
   const QString program_dir = QStringLiteral(QINGHE_PROGRAM_DIR);
   QFile sample(program_dir + QStringLiteral("/sample_article.html"));
@@ -59,6 +66,10 @@ int main(int argc, char** argv) {
   window.Bridge().SetEditorHtml(article.toStdString());
   window.findChild<QAbstractButton*>(QStringLiteral("按钮_生成伪原创"))->click();
   Settle(1500);
+  if (save_dialog) {
+    window.findChild<QAbstractButton*>(QStringLiteral("按钮_保存网页"))->click();
+    return 0;
+  }
 
   // The window as the screen shows it: the corners outside its shape are transparent.
   QPixmap picture(window.size());

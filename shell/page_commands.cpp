@@ -1,0 +1,162 @@
+#include "page_commands.h"
+
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QUrl>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include "browser_bridge.h"
+#include "file_io.h"
+#include "message_box.h"
+#include "widget_tree_filter.h"
+
+namespace qinghe {
+namespace {
+
+constexpr int kEditorTab = 0;
+constexpr int kResultTab = 1;
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+void ReportFileError(const char* what, const QString& path) {
+  ShowMessageBox(QMessageBox::Information, QStringLiteral("出错了"),
+                 QString::fromUtf8(what) + path);
+}
+
+class ArticleDropFilter : public WidgetTreeFilter {
+ public:
+  ArticleDropFilter(QWidget& window, std::function<void(const QString&)> open)
+      : WidgetTreeFilter(window), open_(std::move(open)) {}
+
+ protected:
+  bool FilterEvent(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        break;
+      default:
+        return false;
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QString path = DroppedArticlePath(*drop->mimeData());
+    if (path.isEmpty()) return false;
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (event->type() == QEvent::Drop) open_(path);
+    return true;
+  }
+
+ private:
+  std::function<void(const QString&)> open_;
+};
+
+}  // namespace
+
+PageCommands::PageCommands(QWidget& window, BrowserBridge& bridge, QTabWidget& tabs,
+                           QWebEngineView& result_pane)
+    : window_(window),
+      bridge_(bridge),
+      tabs_(tabs),
+      result_pane_(result_pane),
+      caption_(window.windowTitle()) {}
+
+void PageCommands::NewPage() {
+  bridge_.SetEditorHtml(GbkText());
+  tabs_.setCurrentIndex(kEditorTab);
+  settled_article_.clear();
+  SetArticleFile(QString());
+}
+
+void PageCommands::OpenPageFile() {
+  if (const std::optional<QString> path = chooser_.ChooseToOpen(&window_)) OpenFile(*path);
+}
+
+void PageCommands::OpenFile(const QString& path) {
+  const Result<std::string> bytes = ReadWholeFile(LocalPath(path));
+  if (!bytes.ok()) {
+    ReportFileError("无法读取文件：", path);
+    return;
+  }
+  bridge_.SetEditorHtml(BytesToText(*bytes));
+  tabs_.setCurrentIndex(kEditorTab);
+  settled_article_ = bridge_.GetEditorHtml();
+  SetArticleFile(path);
+}
+
+void PageCommands::SavePageFile() {
+  if (const std::optional<QString> path = chooser_.ChooseToSave(&window_)) SaveTo(*path);
+}
+
+void PageCommands::SaveToArticleFile() {
+  if (article_file_.isEmpty() || tabs_.currentIndex() != kEditorTab) {
+    SavePageFile();
+    return;
+  }
+  SaveTo(article_file_);
+}
+
+void PageCommands::SaveTo(const QString& path) {
+  const int tab = tabs_.currentIndex();
+  GbkText text;
+  if (tab == kEditorTab) {
+    text = bridge_.GetEditorHtml();
+  } else if (tab == kResultTab) {
+    text = bridge_.GetPaneOuterHtml(result_pane_);
+  } else {
+    return;
+  }
+  if (!WriteFileAtomically(LocalPath(path), ToBytes(text), true).ok()) {
+    ReportFileError("无法保存文件：", path);
+    return;
+  }
+  // Saving the result also settles the article it was made from.
+  settled_article_ = tab == kEditorTab ? text : bridge_.GetEditorHtml();
+  if (tab == kEditorTab) SetArticleFile(path);
+}
+
+void PageCommands::CopyResultToEditor() {
+  bridge_.SetEditorHtml(bridge_.GetPaneOuterHtml(result_pane_));
+  tabs_.setCurrentIndex(kEditorTab);
+}
+
+void PageCommands::SwitchPane() {
+  const int tab = tabs_.currentIndex();
+  if (tab == kEditorTab) tabs_.setCurrentIndex(kResultTab);
+  if (tab == kResultTab) tabs_.setCurrentIndex(kEditorTab);
+}
+
+bool PageCommands::HasUnsavedArticle() {
+  const GbkText article = bridge_.GetEditorHtml();
+  return !article.empty() && article != settled_article_;
+}
+
+void PageCommands::SetArticleFile(const QString& path) {
+  article_file_ = path;
+  window_.setWindowTitle(
+      path.isEmpty() ? caption_ : QFileInfo(path).fileName() + QStringLiteral(" - ") + caption_);
+}
+
+QString DroppedArticlePath(const QMimeData& data) {
+  const QList<QUrl> urls = data.urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return QString();
+  const QString path = urls.first().toLocalFile();
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix != QStringLiteral("html") && suffix != QStringLiteral("htm") &&
+      suffix != QStringLiteral("txt")) {
+    return QString();
+  }
+  return path;
+}
+
+void AcceptArticleDrops(QWidget& window, std::function<void(const QString&)> open) {
+  window.setAcceptDrops(true);
+  new ArticleDropFilter(window, std::move(open));
+}
+
+}  // namespace qinghe

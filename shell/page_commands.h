@@ -1,0 +1,82 @@
+// The commands that act on the two panes as a whole: new page, open, save, copy back,
+// switch.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "file_chooser.h"
+#include "gbk_text.h"
+
+class QMimeData;
+class QTabWidget;
+class QWebEngineView;
+class QWidget;
+
+namespace qinghe {
+
+class BrowserBridge;
+
+// The page commands of the main window over its bridge and its tab control (tab 0: the
+// editor, tab 1: the result). Files are raw code page 936 bytes, read and written whole:
+// no byte order mark, no line-end conversion, no charset sniffing; an opened file's text
+// ends at its first zero byte. Reading or writing failures are told to the user and
+// change nothing: the article stays, an old file is never left half written. The commands
+// keep the article's file (the file it was last opened from or saved to from the editor),
+// shown in the window's title, and the article as it was then, to tell an unsaved change.
+class PageCommands {
+ public:
+  PageCommands(QWidget& window, BrowserBridge& bridge, QTabWidget& tabs,
+               QWebEngineView& result_pane);
+
+  // The one file dialog of the window; tests replace its dialog.
+  FileChooser& Chooser() { return chooser_; }
+
+  // Empties the editor and shows it; the result pane keeps its document.
+  void NewPage();
+  // Asks for a file and opens it.
+  void OpenPageFile();
+  // Loads the file at `path` into the editor and shows the editor; a file that cannot be
+  // read is reported ("无法读取文件：" and the path) and leaves the editor as it was.
+  void OpenFile(const QString& path);
+  // Asks for a file name and saves the current tab there: the editor's article on tab 0,
+  // the whole result document on tab 1.
+  void SavePageFile();
+  // Saves the article to its file without asking; asks as SavePageFile does when the
+  // article has no file yet or when the result tab is current.
+  void SaveToArticleFile();
+  // Puts the result pane's whole document into the editor and shows the editor.
+  void CopyResultToEditor();
+  // Shows the other tab.
+  void SwitchPane();
+
+  // The file the article was last opened from or saved to, or empty.
+  const QString& ArticleFile() const { return article_file_; }
+  // True when the editor holds an article, and it differs from the one last opened or
+  // saved.
+  bool HasUnsavedArticle();
+
+ private:
+  // Writes the current tab's text to `path`; reports a failure.
+  void SaveTo(const QString& path);
+  void SetArticleFile(const QString& path);
+
+  QWidget& window_;
+  BrowserBridge& bridge_;
+  QTabWidget& tabs_;
+  QWebEngineView& result_pane_;
+  FileChooser chooser_;
+  QString caption_;
+  QString article_file_;
+  GbkText settled_article_;
+};
+
+// The path of the one article file that `data` carries (a local .html, .htm or .txt file,
+// any case), or empty.
+QString DroppedArticlePath(const QMimeData& data);
+
+// Lets `window` and every widget in it take a dropped article file: a drag of one carries
+// `open(path)` on its drop; other drags go on to the widgets as before.
+void AcceptArticleDrops(QWidget& window, std::function<void(const QString&)> open);
+
+}  // namespace qinghe

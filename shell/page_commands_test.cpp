@@ -1,0 +1,714 @@
+// The page commands on the main window with its real browser panes and editor page; the
+// file dialog is stood in for by a chooser that answers from a list.
+#include "page_commands.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <deque>
+#include <memory>
+
+#include "app.h"
+#include "browser_bridge.h"
+#include "cp936.h"
+#include "file_chooser.h"
+#include "gbk_literal.h"
+#include "main_window.h"
+#include "picture_button.h"
+#include "translations.h"
+#include "window_test_util.h"
+
+namespace qinghe {
+namespace {
+
+const QString kCaption = QStringLiteral("青禾文章改写器");
+
+QByteArray Bytes(const std::string& text) {
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
+  return file.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What a message box showed, and the answer it was given.
+struct ShownBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  QString default_button;
+};
+
+// Watches for the next message box and answers it with the button captioned `answer`
+// (the box's only button when `answer` is empty).
+class BoxAnswerer : public QObject {
+ public:
+  explicit BoxAnswerer(QString answer = QString()) : answer_(std::move(answer)) {
+    connect(&poll_, &QTimer::timeout, this, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      poll_.stop();
+      ShownBox shown{box->windowTitle(), box->text(), box->icon(), {}, {}};
+      QAbstractButton* chosen = nullptr;
+      for (QAbstractButton* button : box->buttons()) {
+        shown.buttons.append(button->text());
+        if (answer_.isEmpty() || button->text() == answer_) chosen = button;
+      }
+      if (box->defaultButton() != nullptr) shown.default_button = box->defaultButton()->text();
+      seen_ = shown;
+      if (chosen != nullptr) chosen->click();
+    });
+    poll_.start(10);
+  }
+
+  const std::optional<ShownBox>& Seen() const { return seen_; }
+
+ private:
+  QString answer_;
+  QTimer poll_;
+  std::optional<ShownBox> seen_;
+};
+
+}  // namespace
+
+class PageCommandsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  template <typename T>
+  T* Control(const char* name) {
+    T* control = window_->findChild<T*>(QString::fromUtf8(name));
+    if (control == nullptr) qFatal("no control %s", name);
+    return control;
+  }
+
+  void Click(const char* button) {
+    QTest::mouseClick(Control<PictureButton>(button), Qt::LeftButton);
+  }
+
+  QTabWidget* Tabs() { return Control<QTabWidget>("高级选择夹1"); }
+  BrowserBridge& Bridge() { return window_->Bridge(); }
+  GbkText Result() { return Bridge().GetPaneOuterHtml(window_->ResultPane()); }
+
+  // The next dialogs answer these paths in turn (nothing: cancelled); every request is
+  // kept.
+  void AnswerDialogs(std::deque<std::optional<QString>> answers) {
+    answers_ = std::move(answers);
+    requests_.clear();
+    window_->Pages().Chooser().SetDialog([this](QWidget*, const FileDialogRequest& request) {
+      requests_.push_back(request);
+      if (answers_.empty()) return std::optional<QString>();
+      std::optional<QString> answer = answers_.front();
+      answers_.pop_front();
+      return answer;
+    });
+  }
+
+  // The widget that takes the keys and drops of a pane, as the user's do.
+  static QWidget* Inside(QWebEngineView& pane) {
+    return pane.focusProxy() != nullptr ? pane.focusProxy() : &pane;
+  }
+
+  QString Path(const QString& name) { return files_.filePath(name); }
+
+  QTemporaryDir program_dir_;
+  QTemporaryDir files_;
+  std::unique_ptr<MainWindow> window_;
+  std::deque<std::optional<QString>> answers_;
+  std::vector<FileDialogRequest> requests_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(program_dir_.isValid());
+    QVERIFY(files_.isValid());
+    const QString bin = qEnvironmentVariable("QINGHE_BIN_DIR");
+    QVERIFY(QDir(program_dir_.path()).mkdir(QStringLiteral("HTMLedit")));
+    QVERIFY(QFile::copy(bin + QStringLiteral("/HTMLedit/HtmlEdit.htm"),
+                        program_dir_.filePath(QStringLiteral("HTMLedit/HtmlEdit.htm"))));
+    WriteDatabase(program_dir_.filePath(QString::fromLatin1(kDatabaseFileName)),
+                  {{QStringLiteral("美丽"), QStringLiteral("漂亮")}});
+    InstallShellHooks();
+    window_ = std::make_unique<MainWindow>(program_dir_.path());
+    QSignalSpy loaded(window_->EditorPane().page(), &QWebEnginePage::loadFinished);
+    QVERIFY(window_->RunCreatedSequence().ok());
+    window_->show();
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  }
+
+  void cleanupTestCase() { window_.reset(); }
+
+  void cleanup() {
+    Control<QCheckBox>("选择框_打乱顺序")->setChecked(false);
+    QVERIFY(!window_->IsBusy());
+  }
+
+  // Runs first, while the result pane has never shown a result.
+  void copyBackBeforeAnyResultEmptiesTheEditor() {
+    Bridge().SetEditorHtml(Gbk("<p>原文</p>"));
+    Tabs()->setCurrentIndex(1);
+    Click("按钮_复制返回编辑");
+    QCOMPARE(Bridge().GetEditorHtml(), GbkText());
+    QCOMPARE(Tabs()->currentIndex(), 0);
+  }
+
+  void copyBackPutsTheResultIntoTheEditor() {
+    Bridge().ShowResultHtml(Gbk("<p>结果</p>"));
+    Tabs()->setCurrentIndex(1);
+    Click("按钮_复制返回编辑");
+    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>结果</p>"));
+    QCOMPARE(Tabs()->currentIndex(), 0);
+  }
+
+  void newPageEmptiesTheEditorAndKeepsTheResult() {
+    Bridge().ShowResultHtml(Gbk("<p>结果</p>"));
+    Bridge().SetEditorHtml(Gbk("<p>原文</p>"));
+    Tabs()->setCurrentIndex(1);
+    Click("按钮_新建页面");
+    QCOMPARE(Bridge().GetEditorHtml(), GbkText());
+    QCOMPARE(Tabs()->currentIndex(), 0);
+    QCOMPARE(Result(), DocumentWith(QStringLiteral("<p>结果</p>")));
+    QCOMPARE(window_->windowTitle(), kCaption);
+  }
+
+  void switchTwiceReturnsToTheStartingTab() {
+    for (const int start : {0, 1}) {
+      Tabs()->setCurrentIndex(start);
+      Click("按钮_返回编辑");
+      QCOMPARE(Tabs()->currentIndex(), 1 - start);
+      Click("按钮_返回编辑");
+      QCOMPARE(Tabs()->currentIndex(), start);
+    }
+  }
+
+  void openFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("article");  // what the editor holds afterwards
+    QTest::newRow("code page 936")
+        << Bytes(Gbk("<p>中文文章</p>")) << Bytes(Gbk("<p>中文文章</p>"));
+    // Markup in a text file is markup; its line breaks stay line breaks (CR LF).
+    QTest::newRow("text file") << Bytes(Gbk("第一行\r\n第二行 <b>粗</b>"))
+                               << Bytes(Gbk("第一行\r\n第二行 <b>粗</b>"));
+    // UTF-8 bytes are taken as code page 936 bytes: "你好" in UTF-8 reads as "浣犲ソ".
+    QTest::newRow("UTF-8") << QStringLiteral("<p>你好</p>").toUtf8() << Bytes(Gbk("<p>浣犲ソ</p>"));
+    QTest::newRow("stops at the first zero byte")
+        << Bytes(Gbk("<p>前</p>")) + QByteArray(1, '\0') + Bytes(Gbk("<p>后</p>"))
+        << Bytes(Gbk("<p>前</p>"));
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+  }
+
+  void openFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, article);
+    const QString path = Path(QStringLiteral("打开的文章.html"));
+    WriteFile(path, bytes);
+    Bridge().SetEditorHtml(Gbk("<p>旧文章</p>"));
+    Tabs()->setCurrentIndex(1);
+    AnswerDialogs({path});
+    Click("按钮_打开网页");
+    QCOMPARE(requests_.size(), std::size_t{1});
+    QCOMPARE(requests_[0].kind, FileDialogRequest::Kind::kOpen);
+    QCOMPARE(Bytes(Bridge().GetEditorHtml()), article);
+    QCOMPARE(Tabs()->currentIndex(), 0);
+    QCOMPARE(window_->windowTitle(), QStringLiteral("打开的文章.html - ") + kCaption);
+    QVERIFY(!window_->Pages().HasUnsavedArticle());
+  }
+
+  // A UTF-16 file with its byte order mark: only the bytes before the first zero byte, the
+  // mark and the first letter, reach the editor.
+  void openUtf16FileKeepsTheBytesBeforeTheFirstZero() {
+    const QString path = Path(QStringLiteral("utf16.txt"));
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const char letter : {'A', 'B', 'C'}) bytes += QByteArray(1, letter) + QByteArray(1, '\0');
+    WriteFile(path, bytes);
+    AnswerDialogs({path});
+    Click("按钮_打开网页");
+    const GbkText article = Bridge().GetEditorHtml();
+    QVERIFY2(!article.empty() && article.back() == 'A', article.c_str());
+    QVERIFY(article.find('B') == std::string::npos);
+    QVERIFY(article.find('C') == std::string::npos);
+  }
+
+  void cancelledDialogsChangeNothing() {
+    Bridge().SetEditorHtml(Gbk("<p>原文</p>"));
+    Tabs()->setCurrentIndex(1);
+    const QString target = Path(QStringLiteral("never.html"));
+    AnswerDialogs({std::nullopt, std::nullopt});
+    Click("按钮_打开网页");
+    Click("按钮_保存网页");
+    QCOMPARE(requests_.size(), std::size_t{2});
+    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>原文</p>"));
+    QCOMPARE(Tabs()->currentIndex(), 1);
+    QVERIFY(QDir(files_.path()).entryList(QDir::Files).filter(QStringLiteral("never")).isEmpty());
+  }
+
+  void unreadableFileKeepsTheArticle_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("missing") << Path(QStringLiteral("缺少的文件.html"));
+    QTest::newRow("a folder") << files_.path();
+  }
+
+  void unreadableFileKeepsTheArticle() {
+    QFETCH(QString, path);
+    Bridge().SetEditorHtml(Gbk("<p>原文</p>"));
+    Tabs()->setCurrentIndex(1);
+    AnswerDialogs({path});
+    BoxAnswerer answerer;
+    Click("按钮_打开网页");
+    QVERIFY(answerer.Seen().has_value());
+    QCOMPARE(answerer.Seen()->title, QStringLiteral("出错了"));
+    QCOMPARE(answerer.Seen()->text, QStringLiteral("无法读取文件：") + path);
+    QCOMPARE(answerer.Seen()->icon, QMessageBox::Information);
+    QCOMPARE(answerer.Seen()->buttons.size(), 1);
+    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>原文</p>"));
+    QCOMPARE(Tabs()->currentIndex(), 1);
+  }
+
+  void saveWritesTheCurrentTab_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("editor: the article only") << 0 << Bytes(Gbk("<p>中文原文</p>"));
+    QTest::newRow("result: the whole document")
+        << 1 << Bytes(DocumentWith(QStringLiteral("<p>中文结果</p>")));
+  }
+
+  void saveWritesTheCurrentTab() {
+    QFETCH(int, tab);
+    QFETCH(QByteArray, written);
+    Bridge().SetEditorHtml(Gbk("<p>中文原文</p>"));
+    Bridge().ShowResultHtml(Gbk("<p>中文结果</p>"));
+    Tabs()->setCurrentIndex(tab);
+    const QString path = Path(QStringLiteral("保存%1.html").arg(tab));
+    WriteFile(path, QByteArray("an old, longer file that the save replaces whole"));
+    AnswerDialogs({path});
+    Click("按钮_保存网页");
+    QCOMPARE(requests_.size(), std::size_t{1});
+    QCOMPARE(requests_[0].kind, FileDialogRequest::Kind::kSave);
+    QCOMPARE(ReadFile(path), written);
+    QCOMPARE(Tabs()->currentIndex(), tab);
+    QVERIFY(!window_->Pages().HasUnsavedArticle());
+    // Only the article's own file is the window's file.
+    QCOMPARE(window_->Pages().ArticleFile() == path, tab == 0);
+    QCOMPARE(
+        QDir(files_.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".保存")),
+        QStringList());
+  }
+
+  void savingAnEmptyEditorWritesZeroBytes() {
+    Click("按钮_新建页面");
+    const QString path = Path(QStringLiteral("empty.html"));
+    AnswerDialogs({path});
+    Click("按钮_保存网页");
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QFileInfo(path).size(), 0);
+  }
+
+  // The save dialog starts with the path chosen last, open or save, and from the first save
+  // on adds "html" to a name without a suffix, in open dialogs too.
+  void dialogRemembersTheNameAndTheSuffix() {
+    std::vector<FileDialogRequest> requests;
+    std::deque<std::optional<QString>> answers = {QStringLiteral("/a/first.txt"),
+                                                  QStringLiteral("/a/saved.html"), std::nullopt,
+                                                  std::nullopt};
+    FileChooser chooser([&](QWidget*, const FileDialogRequest& request) {
+      requests.push_back(request);
+      std::optional<QString> answer = answers.front();
+      answers.pop_front();
+      return answer;
+    });
+    QCOMPARE(chooser.ChooseToOpen(nullptr), std::optional<QString>(QStringLiteral("/a/first.txt")));
+    QCOMPARE(chooser.ChooseToSave(nullptr),
+             std::optional<QString>(QStringLiteral("/a/saved.html")));
+    QCOMPARE(chooser.ChooseToOpen(nullptr), std::optional<QString>());
+    QCOMPARE(chooser.ChooseToSave(nullptr), std::optional<QString>());
+    const struct {
+      FileDialogRequest::Kind kind;
+      const char* file_name;
+      const char* suffix;
+    } expected[] = {{FileDialogRequest::Kind::kOpen, "", ""},
+                    {FileDialogRequest::Kind::kSave, "/a/first.txt", "html"},
+                    {FileDialogRequest::Kind::kOpen, "/a/saved.html", "html"},
+                    // A cancelled dialog keeps the name.
+                    {FileDialogRequest::Kind::kSave, "/a/saved.html", "html"}};
+    QCOMPARE(requests.size(), std::size(expected));
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      QCOMPARE(requests[i].kind, expected[i].kind);
+      QCOMPARE(requests[i].file_name, QString::fromUtf8(expected[i].file_name));
+      QCOMPARE(requests[i].default_suffix, QString::fromUtf8(expected[i].suffix));
+      QCOMPARE(requests[i].filter_label, QStringLiteral("（*.txt，*.html，*.htm）"));
+      QCOMPARE(requests[i].filter_patterns, QStringLiteral("*.txt *.html *.htm"));
+    }
+  }
+
+  // Qt's own dialog with the request's settings: existing files only for open, a question
+  // before overwriting for save, the one filter shown by its label.
+  void qtDialogHasTheRequestedSettings_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("open") << false;
+    QTest::newRow("save") << true;
+  }
+
+  void qtDialogHasTheRequestedSettings() {
+    QFETCH(bool, save);
+    const QString existing = Path(QStringLiteral("existing.html"));
+    WriteFile(existing, "x");
+    FileDialogRequest request;
+    request.kind = save ? FileDialogRequest::Kind::kSave : FileDialogRequest::Kind::kOpen;
+    request.file_name = existing;
+    request.default_suffix = QStringLiteral("html");
+    request.filter_label = QStringLiteral("（*.txt，*.html，*.htm）");
+    request.filter_patterns = QStringLiteral("*.txt *.html *.htm");
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      QCOMPARE(dialog->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+      QCOMPARE(dialog->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+      QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
+      QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
+      QCOMPARE(dialog->defaultSuffix(), QStringLiteral("html"));
+      QCOMPARE(dialog->nameFilters(),
+               QStringList{QStringLiteral("（*.txt，*.html，*.htm） (*.txt *.html *.htm)")});
+      QCOMPARE(dialog->selectedFiles(), QStringList{existing});
+      seen = true;
+      dialog->reject();
+    });
+    QCOMPARE(ShowQtFileDialog(window_.get(), request), std::optional<QString>());
+    QVERIFY(seen);
+  }
+
+  void failedSaveKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("old_file");  // a file that must stay as it was, or empty
+    QTest::addColumn<bool>("needs_permissions");
+    QTest::newRow("missing folder")
+        << Path(QStringLiteral("没有的文件夹/文章.html")) << QString() << false;
+    QTest::newRow("target is a folder") << files_.path() << QString() << false;
+    QTest::newRow("read-only folder")
+        << Path(QStringLiteral("只读/文章.html")) << Path(QStringLiteral("只读/文章.html")) << true;
+  }
+
+  void failedSaveKeepsTheOldFile() {
+    QFETCH(QString, target);
+    QFETCH(QString, old_file);
+    QFETCH(bool, needs_permissions);
+    if (needs_permissions && geteuid() == 0) QSKIP("root writes into read-only folders");
+    const QByteArray old_bytes("the old article");
+    if (!old_file.isEmpty()) {
+      const QString folder = QFileInfo(old_file).path();
+      QVERIFY(QDir().mkpath(folder));
+      WriteFile(old_file, old_bytes);
+      QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QStringList before = QDir(files_.path()).entryList(QDir::AllEntries | QDir::Hidden);
+    Bridge().SetEditorHtml(Gbk("<p>新文章</p>"));
+    Tabs()->setCurrentIndex(0);
+    AnswerDialogs({target});
+    BoxAnswerer answerer;
+    Click("按钮_保存网页");
+    if (!old_file.isEmpty()) {
+      QFile::setPermissions(QFileInfo(old_file).path(),
+                            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QVERIFY(answerer.Seen().has_value());
+    QCOMPARE(answerer.Seen()->title, QStringLiteral("出错了"));
+    QCOMPARE(answerer.Seen()->text, QStringLiteral("无法保存文件：") + target);
+    QCOMPARE(answerer.Seen()->icon, QMessageBox::Information);
+    if (!old_file.isEmpty()) QCOMPARE(ReadFile(old_file), old_bytes);
+    QCOMPARE(QDir(files_.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+    QVERIFY(QFileInfo(files_.path()).isDir());
+    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>新文章</p>"));
+    QVERIFY(window_->Pages().HasUnsavedArticle());
+  }
+
+  // The editor's article reads with CR LF before every block that does not open the body
+  // and as every line break; reading what was written back gives the same text.
+  void articleLinesAreItsBlocks_data() {
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("paragraphs") << "<p>一</p><p>二</p><p>三</p>"
+                                << "<p>一</p>\r\n<p>二</p>\r\n<p>三</p>";
+    QTest::newRow("nested blocks") << "<div><p>一</p><p>二</p></div>"
+                                   << "<div>\r\n<p>一</p>\r\n<p>二</p></div>";
+    QTest::newRow("text, heading, list")
+        << "文字<h2>标题</h2><ul><li>甲</li><li>乙</li></ul>"
+        << "文字\r\n<h2>标题</h2>\r\n<ul>\r\n<li>甲</li>\r\n<li>乙</li></ul>";
+    QTest::newRow("table") << "<table><tr><td>格</td></tr></table>"
+                           << "<table>\r\n<tbody>\r\n<tr><td>格</td></tr></tbody></table>";
+    QTest::newRow("line feeds") << "<pre>一\n二</pre>甲\n乙"
+                                << "<pre>一\r\n二</pre>甲\r\n乙";
+    QTest::newRow("breaks already there") << "<p>一</p>\r\n<p>二</p>\n<hr>"
+                                          << "<p>一</p>\r\n<p>二</p>\r\n<hr>";
+    QTest::newRow("inline only") << "一<br>二<b>三</b>"
+                                 << "一<br>二<b>三</b>";
+    QTest::newRow("block opens the body") << "<hr>"
+                                          << "<hr>";
+  }
+
+  void articleLinesAreItsBlocks() {
+    QFETCH(QString, written);
+    QFETCH(QString, read);
+    Bridge().SetEditorHtml(Gbk(written.toStdString()));
+    QCOMPARE(QString::fromStdString(GbkToUtf8Lossy(Bridge().GetEditorHtml())), read);
+    Bridge().SetEditorHtml(Gbk(read.toStdString()));
+    QCOMPARE(Bridge().GetEditorHtml(), Gbk(read.toStdString()));
+  }
+
+  // Three paragraphs pasted into the editor come out of 打乱 in reverse order.
+  void reversalReversesAPastedArticle() {
+    Click("按钮_新建页面");
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<p>第一段很美丽。</p><p>第二段。</p><p>第三段。</p>"));
+    data->setText(QStringLiteral("第一段很美丽。\n第二段。\n第三段。"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    QWebEnginePage& editor = *window_->EditorPane().page();
+    Evaluate(editor, QStringLiteral("frames[0].focus(); frames[0].document.body.focus(); true"));
+    editor.triggerAction(QWebEnginePage::Paste);
+    QTRY_VERIFY(Bridge().GetEditorHtml().find(Gbk("第三段")) != std::string::npos);
+    const GbkText article = Bridge().GetEditorHtml();
+    QCOMPARE(std::count(article.begin(), article.end(), '\n'), 2);
+
+    Control<QCheckBox>("选择框_打乱顺序")->setChecked(true);
+    Click("按钮_生成伪原创");
+    QCOMPARE(Tabs()->currentIndex(), 1);
+    const GbkText result = Result();
+    const std::size_t first = result.find(Gbk("第一段很漂亮"));
+    const std::size_t second = result.find(Gbk("第二段"));
+    const std::size_t third = result.find(Gbk("第三段"));
+    QVERIFY2(
+        first != std::string::npos && second != std::string::npos && third != std::string::npos,
+        result.c_str());
+    QVERIFY2(third < second && second < first, result.c_str());
+  }
+
+  void droppedArticleFileOpens() {
+    const QString path = Path(QStringLiteral("拖入.htm"));
+    WriteFile(path, Bytes(Gbk("<p>拖进来的文章</p>")));
+    const QString picture = Path(QStringLiteral("picture.png"));
+    WriteFile(picture, "not an article");
+    Bridge().SetEditorHtml(Gbk("<p>原文</p>"));
+    Tabs()->setCurrentIndex(1);
+    const auto drop = [](QWidget* target, const QString& file) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(file)});
+      const QPoint at = target->rect().center();
+      QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(target, &enter);
+      if (!enter.isAccepted()) return false;
+      QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(target, &dropped);
+      return dropped.isAccepted();
+    };
+    // Not an article file: the window does not take it.
+    QVERIFY(!drop(window_.get(), picture));
+    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>原文</p>"));
+    QVERIFY(drop(Inside(window_->ResultPane()), path));
+    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>拖进来的文章</p>"));
+    QCOMPARE(Tabs()->currentIndex(), 0);
+    QCOMPARE(window_->windowTitle(), QStringLiteral("拖入.htm - ") + kCaption);
+  }
+
+  void droppedArticlePath_data() {
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("html") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/d/a.html"))}
+                          << QStringLiteral("/d/a.html");
+    QTest::newRow("HTM, upper case") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/d/A.HTM"))}
+                                     << QStringLiteral("/d/A.HTM");
+    QTest::newRow("txt") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/d/a.txt"))}
+                         << QStringLiteral("/d/a.txt");
+    QTest::newRow("other suffix") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/d/a.png"))}
+                                  << QString();
+    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/d/a.txt")),
+                                              QUrl::fromLocalFile(QStringLiteral("/d/b.txt"))}
+                               << QString();
+    QTest::newRow("remote") << QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1/a.html"))}
+                            << QString();
+  }
+
+  void droppedArticlePath() {
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(QString, path);
+    QMimeData data;
+    data.setUrls(urls);
+    QCOMPARE(DroppedArticlePath(data), path);
+  }
+
+  // Ctrl+C and the context menu's copy in the result pane give the document's own markup,
+  // without the styles the browser computes.
+  void resultCopiesAreClean() {
+    Bridge().ShowResultHtml(Gbk("<p>甲<b>乙</b></p><p>丙</p>"));
+    Tabs()->setCurrentIndex(1);
+    QWebEnginePage& result = *window_->ResultPane().page();
+    const QString select_all = QStringLiteral(
+        "window.getSelection().selectAllChildren(document.body); window.getSelection().toString()");
+    QCOMPARE(Evaluate(result, select_all).toString(), QStringLiteral("甲乙\n\n丙"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const auto copied = [&] {
+      const QMimeData* data = clipboard->mimeData();
+      return data != nullptr && data->hasHtml() ? data->html() : QString();
+    };
+    const QString markup = QStringLiteral("<p>甲<b>乙</b></p><p>丙</p>");
+
+    clipboard->clear();
+    window_->ResultPane().setFocus();
+    QTest::keyClick(Inside(window_->ResultPane()), Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(copied(), markup);
+    QCOMPARE(clipboard->mimeData()->text(), QStringLiteral("甲乙\n\n丙"));
+
+    clipboard->clear();
+    result.triggerAction(QWebEnginePage::Copy);
+    QTRY_COMPARE(copied(), markup);
+
+    // The browser's own copy (the editor pane's) carries computed styles.
+    Bridge().SetEditorHtml(Gbk("<p>甲<b>乙</b></p>"));
+    QWebEnginePage& editor = *window_->EditorPane().page();
+    Evaluate(editor, QStringLiteral("frames[0].getSelection().selectAllChildren("
+                                    "frames[0].document.body); true"));
+    clipboard->clear();
+    editor.triggerAction(QWebEnginePage::Copy);
+    QTRY_VERIFY(copied().contains(QStringLiteral("style=")));
+  }
+
+  void keyboardShortcuts() {
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    Tabs()->setCurrentIndex(0);
+    QWidget* keys = Inside(window_->EditorPane());
+    keys->setFocus();
+    const QString article_path = Path(QStringLiteral("快捷键.html"));
+    WriteFile(article_path, Bytes(Gbk("<p>快捷键文章</p>")));
+
+    // Ctrl+O opens.
+    AnswerDialogs({article_path});
+    QTest::keyClick(keys, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(requests_.size(), std::size_t{1});
+    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>快捷键文章</p>"));
+
+    // Ctrl+S on the editor saves to the article's file without asking.
+    Bridge().SetEditorHtml(Gbk("<p>改过的文章</p>"));
+    AnswerDialogs({});
+    QTest::keyClick(keys, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(requests_.size(), std::size_t{0});
+    QCOMPARE(ReadFile(article_path), Bytes(Gbk("<p>改过的文章</p>")));
+
+    // Ctrl+Shift+S asks, also when the article has a file.
+    const QString copy_path = Path(QStringLiteral("另存.html"));
+    AnswerDialogs({copy_path});
+    QTest::keyClick(keys, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(requests_.size(), std::size_t{1});
+    QCOMPARE(requests_[0].file_name, article_path);
+    QCOMPARE(ReadFile(copy_path), Bytes(Gbk("<p>改过的文章</p>")));
+
+    // Ctrl+Tab switches; on the result, Ctrl+S asks (the result never overwrites the
+    // article's file unasked).
+    QTest::keyClick(keys, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(Tabs()->currentIndex(), 1);
+    Inside(window_->ResultPane())->setFocus();
+    AnswerDialogs({std::nullopt});
+    QTest::keyClick(Inside(window_->ResultPane()), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(requests_.size(), std::size_t{1});
+    QTest::keyClick(Inside(window_->ResultPane()), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(Tabs()->currentIndex(), 0);
+    keys->setFocus();
+
+    // Ctrl+N empties the editor.
+    QTest::keyClick(keys, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(Bridge().GetEditorHtml(), GbkText());
+    QCOMPARE(window_->windowTitle(), kCaption);
+  }
+
+  void windowHasTheEmblemAsItsIcon() {
+    const QIcon icon = window_->windowIcon();
+    QVERIFY(!icon.isNull());
+    const QImage emblem = QPixmap(QStringLiteral(":/pictures/background.gif"))
+                              .copy(12, 6, 22, 22)
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(icon.pixmap(22, 22).toImage().convertToFormat(QImage::Format_RGB32), emblem);
+  }
+
+  void qtTextsAreChinese() {
+    QCOMPARE(window_->ResultPane().page()->action(QWebEnginePage::Copy)->text(),
+             QStringLiteral("复制"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+  }
+
+  // Exit asks while the editor holds an article changed since it was last opened or saved;
+  // the default answer keeps the window open.
+  void exitAsksBeforeLosingAnUnsavedArticle() {
+    Bridge().SetEditorHtml(Gbk("<p>没保存的文章</p>"));
+    {
+      BoxAnswerer answerer(QStringLiteral("否"));
+      Click("按钮_退出程序");
+      QVERIFY(answerer.Seen().has_value());
+      QCOMPARE(answerer.Seen()->text, QStringLiteral("文章尚未保存，是否退出？"));
+      QCOMPARE(answerer.Seen()->buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+      QCOMPARE(answerer.Seen()->default_button, QStringLiteral("否"));
+      QVERIFY(window_->isVisible());
+      QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>没保存的文章</p>"));
+    }
+    // Saved: no question.
+    AnswerDialogs({Path(QStringLiteral("退出前.html"))});
+    Click("按钮_保存网页");
+    {
+      BoxAnswerer answerer;
+      QVERIFY(window_->close());
+      QVERIFY(!answerer.Seen().has_value());
+      window_->show();
+    }
+    // Changed again, and the answer is yes.
+    Bridge().SetEditorHtml(Gbk("<p>又改了</p>"));
+    {
+      BoxAnswerer answerer(QStringLiteral("是"));
+      QVERIFY(window_->close());
+      QVERIFY(answerer.Seen().has_value());
+      QVERIFY(!window_->isVisible());
+      window_->show();
+    }
+    // An empty editor has nothing to lose.
+    Click("按钮_新建页面");
+    {
+      BoxAnswerer answerer;
+      QVERIFY(window_->close());
+      QVERIFY(!answerer.Seen().has_value());
+    }
+  }
+};
+
+}  // namespace qinghe
+
+int main(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication application(argc, argv);
+  qinghe::InstallChineseTranslations(application);
+  qinghe::PageCommandsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "page_commands_test.moc"

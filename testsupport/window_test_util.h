@@ -1,0 +1,54 @@
+// For window tests: scripts in a browser page, result documents and the program's word
+// database.
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QTest>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <utility>
+#include <vector>
+
+#include "database_file.h"
+#include "gbk_literal.h"
+#include "gbk_text.h"
+#include "synonyms.h"
+
+namespace qinghe {
+
+// Runs `script` in the page's script world of the program (not the page's own) and waits
+// for its result.
+inline QVariant Evaluate(QWebEnginePage& page, const QString& script) {
+  QVariant result;
+  bool done = false;
+  page.runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
+    result = value;
+    done = true;
+  });
+  if (!QTest::qWaitFor([&] { return done; }, 10000)) qWarning("script timed out");
+  return result;
+}
+
+// The HTML body of a document, as the result pane's whole markup wraps it.
+inline GbkText DocumentWith(const QString& body) {
+  return Gbk((QStringLiteral("<html><head></head><body>") + body + QStringLiteral("</body></html>"))
+                 .toStdString());
+}
+
+// Writes a database file of the program whose word table holds `pairs` (plain words).
+inline void WriteDatabase(const QString& path,
+                          const std::vector<std::pair<QString, QString>>& pairs) {
+  std::vector<StoredWordPair> stored;
+  for (const auto& [a, b] : pairs) {
+    stored.emplace_back(Unscramble(Gbk(a.toStdString())), Unscramble(Gbk(b.toStdString())));
+  }
+  const Result<ByteSeq> image = BuildDatabaseImage(stored, kDatabasePassword, "");
+  QVERIFY2(image.ok(), image.status().message().c_str());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(image->data(), static_cast<qint64>(image->size()));
+}
+
+}  // namespace qinghe
