@@ -13,6 +13,7 @@ const char* const kToolUsage =
     "Commands:\n"
     "  rewrite    rewrite articles: exchange synonyms, reorder, convert script\n"
     "  convert    convert the script of an article (simplified <-> traditional)\n"
+    "  links      put the replacement list's words and links into articles; keep the list\n"
     "  db build   build a word database from a list of synonym pairs\n"
     "  help [COMMAND]\n"
     "             show this help, or the help of a command\n"
@@ -60,6 +61,32 @@ constexpr const char* kConvertUsage =
     "  --output-encoding ENC     gbk (default) or utf-8\n"
     "  -h, --help                show this help\n";
 
+constexpr const char* kLinksUsage =
+    "Usage: qinghe-cli links [OPTIONS] [FILE...]\n"
+    "       qinghe-cli links [--db PATH] --list\n"
+    "       qinghe-cli links [--db PATH] --import FILE\n"
+    "\n"
+    "Applies the replacement list (table th of the database) to articles, as the window's\n"
+    "replace button does: each ticked row turns every occurrence of its text a (ASCII\n"
+    "letters in any case) into its text b, or into <a href=\"c\" target=\"_blank\">b</a>\n"
+    "when it has a link c. The rows apply in the list's order, each to the text as the\n"
+    "rows before it left it. One input (standard input when no FILE or '-' is given) goes\n"
+    "to standard output; several need -o DIR.\n"
+    "\n"
+    "Options:\n"
+    "  --db PATH                 database (default: rizevor.mdb beside the program)\n"
+    "  -o DIR                    write each result to DIR under its file's name (DIR is\n"
+    "                            created when missing)\n"
+    "  --input-encoding ENC      gbk (default), utf-8, or auto: UTF-8 when a file is valid\n"
+    "                            UTF-8 and not plain ASCII\n"
+    "  --output-encoding ENC     gbk (default) or utf-8\n"
+    "  --list                    print the list as UTF-8 tab-separated text: a header line,\n"
+    "                            then id, tick (1 or 0), a, b and c of each row\n"
+    "  --import FILE             append the rows of such a text ('-': standard input); the\n"
+    "                            ids are ignored, the database gives new ones; all rows are\n"
+    "                            added or, on any error, none\n"
+    "  -h, --help                show this help\n";
+
 constexpr const char* kDbUsage =
     "Usage: qinghe-cli db SUBCOMMAND [OPTIONS]\n"
     "\n"
@@ -87,6 +114,7 @@ constexpr const char* kDbBuildUsage =
 const char* CommandUsage(std::string_view command) {
   if (command == "rewrite") return kRewriteUsage;
   if (command == "convert") return kConvertUsage;
+  if (command == "links") return kLinksUsage;
   if (command == "db") return kDbUsage;
   if (command == "db build") return kDbBuildUsage;
   return nullptr;

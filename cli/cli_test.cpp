@@ -32,6 +32,13 @@ TEST_F(CliStatusTest, EachCommandAnswersWithItsStatusAndReason) {
   sqlite3_close(handle);
   const std::string article = dir_ + "/a.html", missing = dir_ + "/missing.html";
   std::ofstream(article, std::ios::binary) << Gbk("美丽");
+  const std::string no_list = dir_ + "/no_list.mdb";
+  ASSERT_EQ(RunCli({"db", "build", "--synonyms", list, "--out", no_list}).status, 0);
+  ASSERT_EQ(sqlite3_open(no_list.c_str(), &handle), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(handle, "DROP TABLE th", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(handle);
+  const std::string bad_tsv = dir_ + "/bad.tsv";
+  std::ofstream(bad_tsv) << "1\t1\ta\tb\n";
   const std::string bad_list = dir_ + "/bad.txt";
   std::ofstream(bad_list) << "one word\n";
 
@@ -51,6 +58,8 @@ TEST_F(CliStatusTest, EachCommandAnswersWithItsStatusAndReason) {
       {{"db", "--help"}, 0, "", "Usage: qinghe-cli db SUBCOMMAND [OPTIONS]"},
       {{"db", "build", "-h"}, 0, "", "Usage: qinghe-cli db build --synonyms LIST"},
       {{"help", "db", "build"}, 0, "", "Usage: qinghe-cli db build --synonyms LIST"},
+      {{"links", "--help"}, 0, "", "Usage: qinghe-cli links [OPTIONS] [FILE...]"},
+      {{"help", "links"}, 0, "", "qinghe-cli links [--db PATH] --import FILE"},
       {{"--version"}, 0, "", std::string("qinghe-cli ") + kVersion},
       // Usage errors: status 2.
       {{}, 2, "Usage: qinghe-cli COMMAND [OPTIONS]", ""},
@@ -91,6 +100,26 @@ TEST_F(CliStatusTest, EachCommandAnswersWithItsStatusAndReason) {
        2,
        "qinghe-cli rewrite: --output-encoding takes utf-8 or gbk (see qinghe-cli rewrite --help)",
        ""},
+      {{"links", "--db", db, article, article},
+       2,
+       "qinghe-cli links: several files need -o DIR (see qinghe-cli links --help)",
+       ""},
+      {{"links", "--list", "--import", bad_tsv},
+       2,
+       "qinghe-cli links: --list and --import cannot be combined (see qinghe-cli links --help)",
+       ""},
+      {{"links", "--list", article},
+       2,
+       "qinghe-cli links: --list takes no articles and no -o DIR (see qinghe-cli links --help)",
+       ""},
+      {{"links", "--import"},
+       2,
+       "qinghe-cli links: --import needs a value (see qinghe-cli links --help)",
+       ""},
+      {{"links", "--careless"},
+       2,
+       "qinghe-cli links: unknown option '--careless' (see qinghe-cli links --help)",
+       ""},
       {{"db", "build", "--out", db},
        2,
        "qinghe-cli db build: needs --synonyms LIST and --out PATH (see qinghe-cli db build "
@@ -122,6 +151,26 @@ TEST_F(CliStatusTest, EachCommandAnswersWithItsStatusAndReason) {
       {{"rewrite", "--db", db, "-o", article, article},
        1,
        "qinghe-cli rewrite: " + article + ": Not a directory",
+       ""},
+      {{"links", "--db", dir_ + "/no.mdb", "--list"},
+       1,
+       "qinghe-cli links: cannot open the database: " + dir_ + "/no.mdb: No such file or directory",
+       ""},
+      {{"links", "--db", no_list, "--list"},
+       1,
+       "qinghe-cli links: " + no_list + ": table th: no such table: th",
+       ""},
+      {{"links", "--db", no_list, article},
+       1,
+       "qinghe-cli links: " + article + ": " + no_list + ": table th: no such table: th",
+       ""},
+      {{"links", "--db", db, "--import", bad_tsv},
+       1,
+       "qinghe-cli links: " + bad_tsv + ":1: expected 5 fields (id, tick, a, b, c), found 4",
+       ""},
+      {{"links", "--db", db, "--import", missing},
+       1,
+       "qinghe-cli links: " + missing + ": No such file or directory",
        ""},
       {{"db", "build", "--synonyms", list, "--out", db},
        1,

@@ -18,9 +18,11 @@ using Args = std::vector<std::string>;
 
 int RunConvert(const Args& args);
 int RunDbBuild(const Args& args);
+int RunLinks(const Args& args);
 int RunRewrite(const Args& args);
 
-// Usage texts: the whole tool, and each command ("rewrite", "convert", "db", "db build").
+// Usage texts: the whole tool, and each command ("rewrite", "convert", "links", "db",
+// "db build").
 extern const char* const kToolUsage;
 // The usage of `command`, or nullptr for a command that does not exist.
 const char* CommandUsage(std::string_view command);

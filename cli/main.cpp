@@ -18,6 +18,7 @@ int RunCommand(const std::string& command, const Args& args) {
   }
   if (command == "convert") return qinghe::cli::RunConvert(args);
   if (command == "rewrite") return qinghe::cli::RunRewrite(args);
+  if (command == "links") return qinghe::cli::RunLinks(args);
   return qinghe::cli::RunDbBuild(args);
 }
 

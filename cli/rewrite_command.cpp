@@ -1,16 +1,12 @@
 // qinghe-cli rewrite: the window's rewrite on files and folders, through the same session.
-#include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
-#include <iostream>
+#include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
-#include <set>
-#include <thread>
+#include <vector>
 
+#include "article_files.h"
 #include "commands.h"
 #include "database.h"
 #include "file_io.h"
@@ -124,89 +120,6 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
   return parsed;
 }
 
-// One input of a run: where its result goes (empty: standard output), or why it is
-// skipped.
-struct Job {
-  std::string file;
-  std::string target;
-  Status skipped;
-};
-
-// What the workers of a run share: the inputs, the next one to take, and the lines they
-// write (whole, under a lock, in the order the files complete).
-class Batch {
- public:
-  Batch(const RewriteArgs& options, std::vector<Job> jobs)
-      : options_(options), jobs_(std::move(jobs)) {}
-
-  // Takes inputs until none is left, rewriting each with `session`.
-  void Work(RewriteSession& session) {
-    for (std::size_t n = next_++; n < jobs_.size(); n = next_++) {
-      const Job& job = jobs_[n];
-      Status done = job.skipped;
-      if (done.ok()) {
-        if (options_.seed) RestartRandomSequence();
-        try {
-          done = RewriteOne(session, job);
-        } catch (const std::bad_alloc&) {
-          done = Status(ErrorCode::kOutOfMemory, job.file + ": out of memory");
-        }
-      }
-      Finish(job, done);
-    }
-  }
-  // Takes inputs like Work, failing each with `status` (a worker without a database).
-  void FailAll(const Status& status) {
-    for (std::size_t n = next_++; n < jobs_.size(); n = next_++) Finish(jobs_[n], status);
-  }
-  int failed() const { return failed_; }
-
- private:
-  Status RewriteOne(RewriteSession& session, const Job& job) {
-    Result<std::string> bytes = ReadWholeFile(job.file);
-    if (!bytes.ok()) return bytes.status();
-    bool utf8 = false;
-    GbkText article = WithCrLf(DecodeArticle(*bytes, options_.input, utf8));
-    if (utf8 && options_.input == Encoding::kAuto && !told_utf8_.exchange(true)) {
-      const std::lock_guard lock(lines_);
-      std::cerr << "qinghe-cli rewrite: " << EscapeControls(job.file)
-                << ": read as UTF-8 (valid UTF-8 that is not plain ASCII)\n";
-    }
-    FileHost host(options_, std::move(article));
-    Result<GbkText> result = session.Rewrite(host);
-    if (!result.ok()) return result.status().WithContext(job.file);
-    const std::string out = EncodeArticle(*result, options_.output);
-    if (job.target.empty()) {
-      std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-      std::cout.flush();
-      if (!std::cout) return {ErrorCode::kIoError, "standard output: write error"};
-      return {};
-    }
-    return WriteFileAtomically(job.target, out, /*overwrite=*/true);
-  }
-
-  void Finish(const Job& job, const Status& done) {
-    const std::lock_guard lock(lines_);
-    ++completed_;
-    if (!options_.out_dir.empty()) {
-      std::cerr << "[" << completed_ << "/" << jobs_.size() << "] " << EscapeControls(job.file)
-                << "\n";
-    }
-    if (!done.ok()) {
-      ReportError(kCommand, done);
-      ++failed_;
-    }
-  }
-
-  const RewriteArgs& options_;
-  const std::vector<Job> jobs_;
-  std::atomic<std::size_t> next_{0};
-  std::atomic<bool> told_utf8_{false};
-  std::mutex lines_;
-  std::size_t completed_ = 0;
-  int failed_ = 0;
-};
-
 }  // namespace
 
 int RunRewrite(const Args& args) {
@@ -214,62 +127,31 @@ int RunRewrite(const Args& args) {
   const std::optional<RewriteArgs> parsed = Parse(args, status);
   if (!parsed) return status;
   const RewriteArgs& options = *parsed;
-
-  if (!options.out_dir.empty()) {
-    if (Status made = MakeDirectories(options.out_dir); !made.ok()) {
-      ReportError(kCommand, made);
-      return 1;
-    }
-  }
-  Result<std::unique_ptr<RewriteSession>> session = RewriteSession::Open(options.db);
-  if (!session.ok()) {
-    ReportError(kCommand, session.status().WithContext("cannot open the word database"));
-    return 1;
-  }
   if (options.seed) {
     const std::uint32_t seed = *options.seed;
     SetTickSource([seed] { return seed; });
   }
-
-  // The inputs in their order; of several with one name, the first writes it.
-  std::vector<Job> jobs;
-  std::set<std::string> names;
-  for (const std::string& file : options.files) {
-    Job job{file, "", {}};
-    if (!options.out_dir.empty()) {
-      const std::string name =
-          file == "-" ? "stdin.html" : std::filesystem::path(file).filename().string();
-      job.target = (std::filesystem::path(options.out_dir) / name).string();
-      if (!names.insert(name).second) {
-        job.skipped = {ErrorCode::kInvalid,
-                       file + ": another input already wrote " + name + "; skipped"};
-      }
+  // Each worker has its own session (connection, cursor, word pairs).
+  std::mutex sessions_lock;
+  std::vector<std::unique_ptr<RewriteSession>> sessions;
+  const WorkerFactory make_worker = [&]() -> Result<ArticleChange> {
+    Result<std::unique_ptr<RewriteSession>> opened = RewriteSession::Open(options.db);
+    if (!opened.ok()) return opened.status().WithContext("cannot open the word database");
+    RewriteSession* session = opened->get();
+    {
+      const std::lock_guard lock(sessions_lock);
+      sessions.push_back(std::move(opened).value());
     }
-    jobs.push_back(std::move(job));
-  }
-  const std::size_t total = jobs.size();
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t workers = std::min<std::size_t>(total, options.jobs > 0 ? options.jobs : cores);
-  Batch batch(options, std::move(jobs));
-  {
-    // Each further worker has a connection of its own; the first uses the one opened above.
-    std::vector<std::jthread> threads;
-    for (std::size_t w = 1; w < workers; ++w) {
-      threads.emplace_back([&batch, &options] {
-        Result<std::unique_ptr<RewriteSession>> own = RewriteSession::Open(options.db);
-        if (own.ok()) {
-          batch.Work(**own);
-        } else {
-          batch.FailAll(own.status().WithContext("cannot open the word database"));
-        }
-      });
-    }
-    batch.Work(**session);
-  }
-  if (batch.failed() > 0 && !options.out_dir.empty()) {
-    std::cerr << "qinghe-cli rewrite: " << batch.failed() << " of " << total << " files failed\n";
-  }
-  return batch.failed() > 0 ? 1 : 0;
+    return ArticleChange([session, &options](GbkText article) -> Result<GbkText> {
+      // With a seed, each file's shuffle depends only on the seed and the file.
+      if (options.seed) RestartRandomSequence();
+      FileHost host(options, WithCrLf(std::move(article)));
+      return session->Rewrite(host);
+    });
+  };
+  return ProcessArticles(
+      kCommand, {options.files, options.out_dir, options.input, options.output, options.jobs},
+      make_worker);
 }
 
 }  // namespace qinghe::cli

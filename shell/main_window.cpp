@@ -25,11 +25,13 @@
 #include <thread>
 
 #include "controls_host.h"
+#include "link_pass.h"
 #include "message_box.h"
 #include "pages.h"
 #include "panes.h"
 #include "picture_button.h"
 #include "qinghe_version.h"
+#include "replacement_list_window.h"
 #include "update_ui.h"
 #include "window_shape.h"
 
@@ -333,11 +335,26 @@ void MainWindow::SwitchPane() {
 }
 
 void MainWindow::OpenReplacementList() {
-  if (busy_.IsBusy()) return;
+  // Held while the window is open, so that the main window cannot be closed under it.
+  const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
+  if (!busy || !session_) return;
+  ReplacementListWindow window(session_->Cursor(), this);
+  window.exec();
 }
 
 void MainWindow::ApplyLinkReplacements() {
-  if (busy_.IsBusy()) return;
+  const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
+  if (!busy || !session_) return;
+  const GbkText article = bridge_->GetEditorHtml();
+  Result<GbkText> result = Status();
+  try {
+    result = qinghe::ApplyLinkReplacements(session_->Cursor(), article);
+  } catch (const std::bad_alloc&) {
+    result = Status(ErrorCode::kOutOfMemory, "内存不足，无法完成替换。");
+  }
+  if (!result.ok()) ShowError(result.status());
+  // Written back also when nothing changed, and as it was read when the list is unreadable.
+  bridge_->SetEditorHtml(result.ok() ? *result : article);
 }
 
 void MainWindow::ShowSettingsMenu() {

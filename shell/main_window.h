@@ -84,8 +84,9 @@ class MainWindow : public QWidget {
   void SwitchPane();
   // Opens the file at `path` as OpenPageFile opens the chosen one (a dropped file).
   void OpenDroppedFile(const QString& path);
-  // The replacement list window and the link replacement pass; refused while a long
-  // command runs.
+  // The replacement list window, modal over this one, and the link replacement pass on the
+  // editor's article (the tab stays); refused while a long command runs. A list that
+  // cannot be read is shown as the store's reason.
   void OpenReplacementList();
   void ApplyLinkReplacements();
   // The settings menu under its button, and its three items: the update check on the

@@ -57,4 +57,12 @@ bool DatabaseConnection::IsOpen() const { return store_ != nullptr; }
 const std::string& DatabaseConnection::Path() const { return path_; }
 TableStore* DatabaseConnection::Store() { return store_.get(); }
 
+Status DatabaseConnection::RunAsOne(const std::function<Status()>& changes) {
+  if (!store_) return {ErrorCode::kInvalid, "the database connection is not open"};
+  Status from_changes;
+  const Status status = store_->RunAsOne([&] { return from_changes = changes(); });
+  // The changes' own errors name the file already; those of the transaction do not.
+  return status.ok() || !from_changes.ok() ? status : status.WithContext(path_);
+}
+
 }  // namespace qinghe

@@ -58,6 +58,10 @@ class DatabaseConnection {
   const std::string& Path() const;
   // The open data engine, or nullptr when the connection is closed.
   TableStore* Store();
+  // Runs `changes` (made through cursors attached to this connection) as one transaction:
+  // all of them are stored, or, on an error, none. A cursor then still holds the records it
+  // changed as if stored, so the caller reopens its table after a failure.
+  Status RunAsOne(const std::function<Status()>& changes);
 
  private:
   std::string connection_string_;

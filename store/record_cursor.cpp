@@ -222,7 +222,10 @@ bool RecordCursor::DeleteRecord() {
     TableStore* store = connection_->Store();
     last_status_ = store ? store->DeleteRecord(table_, set_.row_ids[position_])
                          : Status(ErrorCode::kInvalid, "the database connection is not open");
-    if (!last_status_.ok()) return false;
+    if (!last_status_.ok()) {
+      last_status_ = last_status_.WithContext(connection_->Path() + ": table " + table_);
+      return false;
+    }
   }
   deleted_[position_] = true;
   pending_.clear();
@@ -244,6 +247,7 @@ bool RecordCursor::StorePending() {
   }
   pending_.clear();
   if (!last_status_.ok()) {
+    last_status_ = last_status_.WithContext(connection_->Path() + ": table " + table_);
     if (pending_add_) DropAddedRecord();
     return false;
   }

@@ -187,4 +187,16 @@ Status SqliteStore::DeleteRecord(std::string_view table, std::int64_t row_id) {
   return {};
 }
 
+Status SqliteStore::RunAsOne(const std::function<Status()>& changes) {
+  // IMMEDIATE takes the write lock at once, so that another program cannot slip a change
+  // in between and make the commit fail halfway.
+  if (Status begun = ExecuteSql(db_.get(), "BEGIN IMMEDIATE"); !begun.ok()) return begun;
+  Status status = changes();
+  if (status.ok()) status = ExecuteSql(db_.get(), "COMMIT");
+  if (!status.ok() && !sqlite3_get_autocommit(db_.get())) {
+    (void)ExecuteSql(db_.get(), "ROLLBACK");
+  }
+  return status;
+}
+
 }  // namespace qinghe

@@ -26,6 +26,7 @@ class SqliteStore final : public TableStore {
                       const FieldChanges& changes, std::int64_t& row_id,
                       std::vector<FieldValue>& stored) override;
   Status DeleteRecord(std::string_view table, std::int64_t row_id) override;
+  Status RunAsOne(const std::function<Status()>& changes) override;
 
  private:
   explicit SqliteStore(SqliteHandle db) : db_(std::move(db)) {}

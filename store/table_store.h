@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -113,6 +114,11 @@ class TableStore {
 
   // Deletes the record `row_id`; a record that no longer exists is a failure.
   virtual Status DeleteRecord(std::string_view table, std::int64_t row_id) = 0;
+
+  // Runs `changes`, which changes records through this engine, as one transaction: when it
+  // returns an error or the transaction cannot be committed, none of its changes is kept
+  // and the error is returned. Calls do not nest.
+  virtual Status RunAsOne(const std::function<Status()>& changes) = 0;
 };
 
 }  // namespace qinghe

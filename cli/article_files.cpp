@@ -1,0 +1,159 @@
+#include "article_files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <new>
+#include <set>
+#include <thread>
+
+#include "file_io.h"
+
+namespace qinghe::cli {
+namespace {
+
+// One input: where its result goes (empty: standard output), or why it is skipped.
+struct Job {
+  std::string file;
+  std::string target;
+  Status skipped;
+};
+
+// What the workers of a run share: the inputs, the next one to take, and the lines they
+// write (whole, under a lock, in the order the files complete).
+class Batch {
+ public:
+  Batch(std::string_view command, const ArticleFiles& options, std::vector<Job> jobs)
+      : command_(command), options_(options), jobs_(std::move(jobs)) {}
+
+  // Takes inputs until none is left, changing each with `change`.
+  void Work(const ArticleChange& change) {
+    for (std::size_t n = next_++; n < jobs_.size(); n = next_++) {
+      const Job& job = jobs_[n];
+      Status done = job.skipped;
+      if (done.ok()) {
+        try {
+          done = ProcessOne(job, change);
+        } catch (const std::bad_alloc&) {
+          done = Status(ErrorCode::kOutOfMemory, job.file + ": out of memory");
+        }
+      }
+      Finish(job, done);
+    }
+  }
+  // Takes inputs like Work, failing each with `status` (a worker that could not start).
+  void FailAll(const Status& status) {
+    for (std::size_t n = next_++; n < jobs_.size(); n = next_++) Finish(jobs_[n], status);
+  }
+  int failed() const { return failed_; }
+
+ private:
+  Status ProcessOne(const Job& job, const ArticleChange& change) {
+    Result<std::string> bytes = ReadWholeFile(job.file);
+    if (!bytes.ok()) return bytes.status();
+    bool utf8 = false;
+    GbkText article = DecodeArticle(*bytes, options_.input, utf8);
+    if (utf8 && options_.input == Encoding::kAuto && !told_utf8_.exchange(true)) {
+      const std::lock_guard lock(lines_);
+      std::cerr << "qinghe-cli " << command_ << ": " << EscapeControls(job.file)
+                << ": read as UTF-8 (valid UTF-8 that is not plain ASCII)\n";
+    }
+    Result<GbkText> result = change(std::move(article));
+    if (!result.ok()) return result.status().WithContext(job.file);
+    const std::string out = EncodeArticle(*result, options_.output);
+    if (job.target.empty()) {
+      std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+      std::cout.flush();
+      if (!std::cout) return {ErrorCode::kIoError, "standard output: write error"};
+      return {};
+    }
+    return WriteFileAtomically(job.target, out, /*overwrite=*/true);
+  }
+
+  void Finish(const Job& job, const Status& done) {
+    const std::lock_guard lock(lines_);
+    ++completed_;
+    if (!options_.out_dir.empty()) {
+      std::cerr << "[" << completed_ << "/" << jobs_.size() << "] " << EscapeControls(job.file)
+                << "\n";
+    }
+    if (!done.ok()) {
+      ReportError(command_, done);
+      ++failed_;
+    }
+  }
+
+  const std::string_view command_;
+  const ArticleFiles& options_;
+  const std::vector<Job> jobs_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> told_utf8_{false};
+  std::mutex lines_;
+  std::size_t completed_ = 0;
+  int failed_ = 0;
+};
+
+// The inputs in their order, with their targets in out_dir.
+std::vector<Job> PlanJobs(const ArticleFiles& options) {
+  std::vector<Job> jobs;
+  std::set<std::string> names;
+  for (const std::string& file : options.files) {
+    Job job{file, "", {}};
+    if (!options.out_dir.empty()) {
+      const std::string name =
+          file == "-" ? "stdin.html" : std::filesystem::path(file).filename().string();
+      job.target = (std::filesystem::path(options.out_dir) / name).string();
+      if (!names.insert(name).second) {
+        job.skipped = {ErrorCode::kInvalid,
+                       file + ": another input already wrote " + name + "; skipped"};
+      }
+    }
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+}  // namespace
+
+int ProcessArticles(std::string_view command, const ArticleFiles& options,
+                    const WorkerFactory& make_worker) {
+  const Result<ArticleChange> first = make_worker();
+  if (!first.ok()) {
+    ReportError(command, first.status());
+    return 1;
+  }
+  const bool batch = !options.out_dir.empty();
+  if (batch) {
+    if (Status made = MakeDirectories(options.out_dir); !made.ok()) {
+      ReportError(command, made);
+      return 1;
+    }
+  }
+  const std::size_t total = options.files.size();
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t workers = std::min<std::size_t>(total, options.jobs > 0 ? options.jobs : cores);
+  Batch run(command, options, PlanJobs(options));
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t w = 1; w < workers; ++w) {
+      threads.emplace_back([&run, &make_worker] {
+        const Result<ArticleChange> own = make_worker();
+        if (own.ok()) {
+          run.Work(*own);
+        } else {
+          run.FailAll(own.status());
+        }
+      });
+    }
+    run.Work(*first);
+  }
+  if (run.failed() > 0 && batch) {
+    std::cerr << "qinghe-cli " << command << ": " << run.failed() << " of " << total
+              << " files failed\n";
+  }
+  return run.failed() > 0 ? 1 : 0;
+}
+
+}  // namespace qinghe::cli

@@ -1,0 +1,42 @@
+// The file handling that the commands working on articles share: which inputs, where the
+// results go, the encodings, the progress lines and the exit status.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands.h"
+#include "gbk_text.h"
+#include "status.h"
+
+namespace qinghe::cli {
+
+struct ArticleFiles {
+  std::vector<std::string> files;  // "-" for standard input
+  std::string out_dir;             // empty: the one result goes to standard output
+  Encoding input = Encoding::kGbk;
+  Encoding output = Encoding::kGbk;
+  unsigned jobs = 1;  // files changed at once; 0: one per core
+};
+
+// How one worker changes an article.
+using ArticleChange = std::function<Result<GbkText>(GbkText article)>;
+
+// Makes the change of one worker: every worker has its own (its own database connection),
+// so that workers share nothing. Called once for each worker, on the worker's thread but
+// for the first, which is made before anything else happens.
+using WorkerFactory = std::function<Result<ArticleChange>()>;
+
+// Makes the first worker (its failure is reported and gives 1), creates `out_dir` when
+// given, then changes the files, `jobs` at a time: each file is read, its article decoded,
+// changed and written to standard output or to out_dir under the file's name (standard
+// input as "stdin.html"; of several inputs with one name the first is written, the others
+// skipped). With out_dir a line "[n/total] FILE" on standard error tells of each file as it
+// completes. Every failure is an error line naming the file; lines are written whole.
+// Returns 0 when every file succeeded, else 1.
+int ProcessArticles(std::string_view command, const ArticleFiles& files,
+                    const WorkerFactory& make_worker);
+
+}  // namespace qinghe::cli

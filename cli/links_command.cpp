@@ -1,0 +1,140 @@
+// qinghe-cli links: the window's link replacement pass on files, and the replacement list
+// as tab-separated text for spreadsheets.
+#include <iostream>
+#include <optional>
+
+#include "article_files.h"
+#include "commands.h"
+#include "database.h"
+#include "file_io.h"
+#include "link_pass.h"
+#include "replacement_list.h"
+#include "replacement_tsv.h"
+
+namespace qinghe::cli {
+namespace {
+
+constexpr std::string_view kCommand = "links";
+
+struct LinksArgs {
+  std::string db;
+  bool list = false;
+  std::string import_file;
+  ArticleFiles articles;
+};
+
+std::optional<LinksArgs> Parse(const Args& args, int& status) {
+  LinksArgs parsed;
+  ArticleFiles& articles = parsed.articles;
+  bool options_done = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_done || arg == "-" || arg.rfind("-", 0) != 0) {
+      articles.files.push_back(arg);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg == "--list") {
+      parsed.list = true;
+    } else if (arg == "--db" || arg == "-o" || arg == "--import" || arg == "--input-encoding" ||
+               arg == "--output-encoding") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        status = UsageError(kCommand, arg + " needs a value");
+        return std::nullopt;
+      }
+      const std::string& v = args[++i];
+      if (arg == "--db") parsed.db = v;
+      if (arg == "-o") articles.out_dir = v;
+      if (arg == "--import") parsed.import_file = v;
+      if ((arg == "--input-encoding" && !ParseEncoding(v, true, articles.input)) ||
+          (arg == "--output-encoding" && !ParseEncoding(v, false, articles.output))) {
+        status = UsageError(
+            kCommand,
+            arg + " takes " + (arg == "--input-encoding" ? "utf-8, gbk or auto" : "utf-8 or gbk"));
+        return std::nullopt;
+      }
+    } else {
+      status = UsageError(kCommand, "unknown option '" + arg + "'");
+      return std::nullopt;
+    }
+  }
+  const bool keeps_list = parsed.list || !parsed.import_file.empty();
+  if (parsed.list && !parsed.import_file.empty()) {
+    status = UsageError(kCommand, "--list and --import cannot be combined");
+    return std::nullopt;
+  }
+  if (keeps_list && (!articles.files.empty() || !articles.out_dir.empty())) {
+    status = UsageError(kCommand, std::string(parsed.list ? "--list" : "--import") +
+                                      " takes no articles and no -o DIR");
+    return std::nullopt;
+  }
+  if (articles.files.empty()) articles.files.push_back("-");
+  if (articles.files.size() > 1 && articles.out_dir.empty()) {
+    status = UsageError(kCommand, "several files need -o DIR");
+    return std::nullopt;
+  }
+  if (parsed.db.empty()) parsed.db = ProgramDirectory() + "/" + kDatabaseFileName;
+  return parsed;
+}
+
+int PrintList(RecordCursor& cursor) {
+  const Result<std::vector<Replacement>> records = ReadReplacements(cursor);
+  if (!records.ok()) {
+    ReportError(kCommand, records.status());
+    return 1;
+  }
+  std::cout << FormatReplacementsTsv(*records);
+  std::cout.flush();
+  if (!std::cout) {
+    ReportError(kCommand, {ErrorCode::kIoError, "standard output: write error"});
+    return 1;
+  }
+  return 0;
+}
+
+int Import(DatabaseConnection& connection, RecordCursor& cursor, const std::string& file) {
+  const Result<std::string> text = ReadWholeFile(file);
+  if (!text.ok()) {
+    ReportError(kCommand, text.status());
+    return 1;
+  }
+  const Result<std::vector<Replacement>> records =
+      ParseReplacementsTsv(*text, file == "-" ? "standard input" : file);
+  if (!records.ok()) {
+    ReportError(kCommand, records.status());
+    return 1;
+  }
+  if (Status added = AppendReplacements(connection, cursor, *records); !added.ok()) {
+    ReportError(kCommand, added.WithContext("nothing imported"));
+    return 1;
+  }
+  std::cout << "added " << records->size() << (records->size() == 1 ? " row" : " rows")
+            << " to the replacement list\n";
+  return 0;
+}
+
+}  // namespace
+
+int RunLinks(const Args& args) {
+  int status = 0;
+  const std::optional<LinksArgs> parsed = Parse(args, status);
+  if (!parsed) return status;
+
+  DatabaseConnection connection;
+  if (Status connected = connection.ConnectDatabase(parsed->db, kDatabasePassword);
+      !connected.ok()) {
+    ReportError(kCommand, connected.WithContext("cannot open the database"));
+    return 1;
+  }
+  RecordCursor cursor;
+  cursor.AttachCursor(connection);
+  if (parsed->list) return PrintList(cursor);
+  if (!parsed->import_file.empty()) return Import(connection, cursor, parsed->import_file);
+  // One connection and cursor: the files are changed one after another.
+  ArticleFiles articles = parsed->articles;
+  articles.jobs = 1;
+  return ProcessArticles(kCommand, articles, [&]() -> Result<ArticleChange> {
+    return ArticleChange([&](GbkText article) { return ApplyLinkReplacements(cursor, article); });
+  });
+}
+
+}  // namespace qinghe::cli
