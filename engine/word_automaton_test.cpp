@@ -67,8 +67,7 @@ TEST(WordAutomatonTest, KeepsTheFirstOfEqualWordsAndSkipsWordsThatCannotMatch) {
   const std::vector<std::string_view> words = {"", "ab", "AB", "ab", "b\xB0"};
   EXPECT_EQ(Matches(WordAutomaton(words, true), "xAbab\xB0\x41"),
             (std::vector<Match>{{1, 3, 1}, {3, 5, 1}}));
-  EXPECT_EQ(Matches(WordAutomaton(words, false), "xAbab\xB0\x41"),
-            (std::vector<Match>{{3, 5, 1}}));
+  EXPECT_EQ(Matches(WordAutomaton(words, false), "xAbab\xB0\x41"), (std::vector<Match>{{3, 5, 1}}));
   EXPECT_TRUE(WordAutomaton({"", "a\xB0"}, false).Empty());
 }
 
@@ -85,8 +84,8 @@ TEST(WordAutomatonTest, DoubleByteCharactersAreWholeSymbols) {
 TEST(WordAutomatonTest, AgreesWithThePlainDefinitionOnRandomTexts) {
   // A small alphabet with ASCII letters in both cases, a lead byte whose trail bytes are
   // letters, 0x80 and 0xFF, so that words overlap and nest often.
-  const std::vector<std::string> alphabet = {"a", "A", "b", "\xB0\x41", "\xB0\x61", "\xC3\xC0",
-                                             "\x80", "\xFF", "\xB0"};
+  const std::vector<std::string> alphabet = {"a",        "A",    "b",    "\xB0\x41", "\xB0\x61",
+                                             "\xC3\xC0", "\x80", "\xFF", "\xB0"};
   std::mt19937 random(7);
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   const auto random_text = [&](std::size_t max_chars) {

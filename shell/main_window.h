@@ -11,8 +11,8 @@
 #include "browser_bridge.h"
 #include "busy_guard.h"
 #include "http_request.h"
-#include "qinghe_version.h"
 #include "page_commands.h"
+#include "qinghe_version.h"
 #include "rewrite_session.h"
 #include "status.h"
 
