@@ -3,7 +3,7 @@
 # table walk, the synonym exchange (indexed, careful and row by row, and with lists of
 # one-character words), whole `qinghe-cli rewrite` processes with 100,000 word pairs on
 # 20 KB articles and with the shipped list on a 100 MB article, the sentence shuffle and
-# a batch of 1,000 articles with one job and with two.
+# a batch of 1,000 articles with one job and with two, and db build of 1,000,000 pairs.
 # Run after scripts/setup.sh (or the README's test command) has built the project.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -116,6 +116,12 @@ build/bench/exchange_inputs article 102400 >"$work/big.html"
 build/bin/qinghe-cli db build --synonyms assets/synonyms.txt --out "$work/shipped.mdb" 2>/dev/null
 /usr/bin/time -f "%e s wall, %U s user, peak memory %M KB" \
   build/bin/qinghe-cli rewrite --db "$work/shipped.mdb" "$work/big.html" 2>&1 >/dev/null | tail -1
+
+echo
+echo "== qinghe-cli db build, 1,000,000 pairs of two- and three-character words"
+build/bench/exchange_inputs list 1000000 0 >"$work/million.txt"
+/usr/bin/time -f "%e s wall, %U s user, peak memory %M KB" \
+  build/bin/qinghe-cli db build --synonyms "$work/million.txt" --out "$work/million.mdb" 2>&1 | tail -1
 
 echo
 echo "== Sentence shuffle"

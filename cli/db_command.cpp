@@ -1,8 +1,8 @@
 // qinghe-cli db build: a word database from a UTF-8 list of synonym pairs.
 #include <filesystem>
 #include <iostream>
-#include <set>
 #include <string_view>
+#include <unordered_set>
 
 #include "commands.h"
 #include "cp936.h"
@@ -72,7 +72,11 @@ std::optional<std::pair<GbkText, GbkText>> ParsePair(std::string_view line, std:
 bool ReadPairs(const std::string& name, std::string_view text, std::vector<StoredWordPair>& pairs,
                int& dropped) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  std::set<std::pair<GbkText, GbkText>> seen;
+  // Each pair as a, a zero byte, b (words hold no zero byte).
+  std::unordered_set<std::string> seen;
+  const auto key = [](const GbkText& first, const GbkText& second) {
+    return first + '\0' + second;
+  };
   bool ok = true;
   int number = 0;
   while (!text.empty()) {
@@ -90,11 +94,11 @@ bool ReadPairs(const std::string& name, std::string_view text, std::vector<Store
       ok = false;
       continue;
     }
-    if (seen.count(*pair) || seen.count({pair->second, pair->first})) {
+    if (seen.count(key(pair->second, pair->first)) ||
+        !seen.insert(key(pair->first, pair->second)).second) {
       ++dropped;
       continue;
     }
-    seen.insert(*pair);
     pairs.emplace_back(Unscramble(pair->first), Unscramble(pair->second));
   }
   return ok;

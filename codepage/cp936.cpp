@@ -8,7 +8,9 @@
 namespace qinghe {
 namespace {
 
-// One iconv descriptor for one call; iconv descriptors are not shared between threads.
+// One iconv descriptor, back in its initial state after every Convert. Descriptors are not
+// shared between threads: each thread keeps one per direction (opening one costs more than
+// converting a word, and db build converts millions of words).
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -69,14 +71,14 @@ std::size_t DecodeUtf8(std::string_view in, std::uint32_t& code_point) {
 }  // namespace
 
 std::optional<std::string> Utf8ToGbk(std::string_view utf8) {
-  Converter to_gbk("CP936", "UTF-8");
+  thread_local Converter to_gbk("CP936", "UTF-8");
   std::string out;
   if (!to_gbk.ok() || to_gbk.Convert(utf8, out) != utf8.size()) return std::nullopt;
   return out;
 }
 
 std::string Utf8ToGbkWithReferences(std::string_view utf8) {
-  Converter to_gbk("CP936", "UTF-8");
+  thread_local Converter to_gbk("CP936", "UTF-8");
   std::string out;
   if (!to_gbk.ok()) return out;
   while (!utf8.empty()) {
@@ -90,20 +92,20 @@ std::string Utf8ToGbkWithReferences(std::string_view utf8) {
 }
 
 std::optional<std::string> GbkToUtf8(std::string_view gbk) {
-  Converter to_utf8("UTF-8", "CP936");
+  thread_local Converter to_utf8("UTF-8", "CP936");
   std::string out;
   if (!to_utf8.ok() || to_utf8.Convert(gbk, out) != gbk.size()) return std::nullopt;
   return out;
 }
 
 bool IsValidUtf8(std::string_view text) {
-  Converter to_utf32("UTF-32LE", "UTF-8");
+  thread_local Converter to_utf32("UTF-32LE", "UTF-8");
   std::string out;
   return to_utf32.ok() && to_utf32.Convert(text, out) == text.size();
 }
 
 std::string GbkToUtf8Lossy(std::string_view gbk) {
-  Converter to_utf8("UTF-8", "CP936");
+  thread_local Converter to_utf8("UTF-8", "CP936");
   std::string out;
   if (!to_utf8.ok()) return out;
   while (!gbk.empty()) {
