@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database.h"
@@ -233,6 +236,50 @@ TEST_F(DbBuildTest, AFileInUseByAnotherProgramIsLeftAlone) {
     }
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);  // list, database
+}
+
+// Another program adds rows to the replacement list, each through a connection of its own,
+// for as long as a rebuild runs: every row whose commit succeeded is in the new file.
+// (SQLite refuses a write to a file that was renamed away since it was opened, so a row can
+// only be refused, never committed to the old file after the copy.)
+TEST_F(DbBuildTest, RowsCommittedDuringARebuildAreKept) {
+  std::string list;
+  for (int i = 0; i < 20000; ++i) list += "w" + std::to_string(i) + ",v\n";
+  WriteList(list);
+  ASSERT_EQ(Build().status, 0);
+  std::atomic<bool> done{false};
+  std::vector<int> committed;
+  std::thread other([&] {
+    for (int n = 0; !done; ++n) {
+      sqlite3* db = nullptr;
+      if (sqlite3_open_v2(out_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5);
+        const std::string insert = "INSERT INTO th (a, d) VALUES ('" + std::to_string(n) + "', 1)";
+        if (sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+          committed.push_back(n);
+        }
+      }
+      sqlite3_close(db);
+    }
+  });
+  int rebuilds_ok = 0;
+  for (int round = 0; round < 5; ++round) rebuilds_ok += Build({"--keep-replacements"}).status == 0;
+  done = true;
+  other.join();
+  EXPECT_GT(rebuilds_ok, 0);
+  ASSERT_FALSE(committed.empty());
+  std::set<std::string> kept;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(out_.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* select = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT a FROM th", -1, &select, nullptr), SQLITE_OK);
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    kept.insert(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+  }
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  for (const int n : committed) EXPECT_TRUE(kept.count(std::to_string(n))) << "row " << n;
+  EXPECT_EQ(kept.size(), committed.size());
 }
 
 TEST_F(DbBuildTest, TemporaryFilesOfAKilledBuildAreRemovedByTheNext) {
