@@ -180,16 +180,35 @@ TEST_F(RewriteCommandTest, AFileThatDoesNotFitInMemoryFailsAloneAndTheBatchGoesO
     const std::string block = Gbk(std::string(1024, 'x') + "美丽");
     for (std::size_t size = 0; size < (32u << 20); size += block.size()) file << block;
   }
-  const std::string out = dir_ + "/out";
-  const CliRun r = RunCli({"rewrite", "--db", Db(), "-j", "1", "-o", out, a, huge, c}, "",
-                          {CliStdout::kCaptured, 48u << 20});
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("qinghe-cli rewrite: " + huge + ": out of memory\n"), std::string::npos)
-      << r.err;
-  EXPECT_NE(r.err.find("1 of 3 files failed"), std::string::npos) << r.err;
-  EXPECT_EQ(Slurp(out + "/a.html"), Gbk("漂亮"));
-  EXPECT_EQ(Slurp(out + "/c.html"), Gbk("快乐"));
-  EXPECT_FALSE(fs::exists(out + "/huge.html"));
+  const CliSetup limited{CliStdout::kCaptured, 48u << 20};
+  // Both batch commands: the file is named, the others are written.
+  struct Case {
+    std::vector<std::string> command;  // one file at a time, so the others never compete
+    std::string a_result, c_result;
+  };
+  const std::vector<Case> cases = {
+      {{"rewrite", "-j", "1"}, Gbk("漂亮"), Gbk("快乐")},
+      {{"links"}, Gbk("美丽"), Gbk("开心")},  // an empty replacement list changes nothing
+  };
+  for (const Case& k : cases) {
+    const std::string out = dir_ + "/out_" + k.command[0];
+    std::vector<std::string> args = k.command;
+    args.insert(args.end(), {"--db", Db(), "-o", out, a, huge, c});
+    const CliRun r = RunCli(args, "", limited);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("qinghe-cli " + k.command[0] + ": " + huge + ": out of memory\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("1 of 3 files failed"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(out + "/a.html"), k.a_result) << k.command[0];
+    EXPECT_EQ(Slurp(out + "/c.html"), k.c_result) << k.command[0];
+    EXPECT_FALSE(fs::exists(out + "/huge.html"));
+  }
+  // Outside a batch: a message and status 1, not an abort.
+  const CliRun convert = RunCli({"convert", "--mode", "4", huge}, "", limited);
+  EXPECT_EQ(convert.status, 1);
+  EXPECT_EQ(convert.err, "qinghe-cli: out of memory\n");
+  EXPECT_EQ(convert.out, "");
 }
 
 TEST_F(RewriteCommandTest, AnInputInTheOutputFolderIsReplacedOnlyWithForce) {
