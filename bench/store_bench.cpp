@@ -36,7 +36,7 @@ const std::string& DatabaseWithRows(int rows) {
   };
   std::vector<StoredWordPair> pairs;
   for (int i = 0; i < rows; ++i) pairs.emplace_back(word(), word());
-  const Result<ByteSeq> image = BuildDatabaseImage(pairs, kDatabasePassword, "");
+  const Result<ByteSeq> image = BuildDatabaseImage(pairs, kDatabasePassword);
   if (!image.ok()) std::abort();
   std::ofstream(path, std::ios::binary) << *image;
   return path;

@@ -63,12 +63,7 @@ class Batch {
     Result<GbkText> result = change(std::move(article));
     if (!result.ok()) return result.status().WithContext(job.file);
     const std::string out = EncodeArticle(*result, options_.output);
-    if (job.target.empty()) {
-      std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-      std::cout.flush();
-      if (!std::cout) return {ErrorCode::kIoError, "standard output: write error"};
-      return {};
-    }
+    if (job.target.empty()) return WriteStandardOutput(out);
     return WriteFileAtomically(job.target, out, /*overwrite=*/true);
   }
 
@@ -105,9 +100,16 @@ std::vector<Job> PlanJobs(const ArticleFiles& options) {
       const std::string name =
           file == "-" ? "stdin.html" : std::filesystem::path(file).filename().string();
       job.target = (std::filesystem::path(options.out_dir) / name).string();
+      std::error_code ec;
       if (!names.insert(name).second) {
         job.skipped = {ErrorCode::kInvalid,
                        file + ": another input already wrote " + name + "; skipped"};
+      } else if (!options.replace_inputs && file != "-" &&
+                 std::filesystem::equivalent(file, job.target, ec)) {
+        job.skipped = {ErrorCode::kInvalid,
+                       file +
+                           ": is in the output folder, where its result would replace it "
+                           "(use --force to replace it)"};
       }
     }
     jobs.push_back(std::move(job));
@@ -139,7 +141,12 @@ int ProcessArticles(std::string_view command, const ArticleFiles& options,
     std::vector<std::jthread> threads;
     for (std::size_t w = 1; w < workers; ++w) {
       threads.emplace_back([&run, &make_worker] {
-        const Result<ArticleChange> own = make_worker();
+        Result<ArticleChange> own = Status();
+        try {
+          own = make_worker();
+        } catch (const std::bad_alloc&) {
+          own = Status(ErrorCode::kOutOfMemory, "out of memory");
+        }
         if (own.ok()) {
           run.Work(*own);
         } else {

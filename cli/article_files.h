@@ -18,7 +18,8 @@ struct ArticleFiles {
   std::string out_dir;             // empty: the one result goes to standard output
   Encoding input = Encoding::kGbk;
   Encoding output = Encoding::kGbk;
-  unsigned jobs = 1;  // files changed at once; 0: one per core
+  unsigned jobs = 1;            // files changed at once; 0: one per core
+  bool replace_inputs = false;  // an input in out_dir may be replaced by its own result
 };
 
 // How one worker changes an article.
@@ -33,9 +34,10 @@ using WorkerFactory = std::function<Result<ArticleChange>()>;
 // given, then changes the files, `jobs` at a time: each file is read, its article decoded,
 // changed and written to standard output or to out_dir under the file's name (standard
 // input as "stdin.html"; of several inputs with one name the first is written, the others
-// skipped). With out_dir a line "[n/total] FILE" on standard error tells of each file as it
-// completes. Every failure is an error line naming the file; lines are written whole.
-// Returns 0 when every file succeeded, else 1.
+// skipped; an input that is itself the file it would be written to is refused unless
+// `replace_inputs`). With out_dir a line "[n/total] FILE" on standard error tells of each file as
+// it completes. Every failure is an error line naming the file; lines are written whole. Returns 0
+// when every file succeeded, else 1.
 int ProcessArticles(std::string_view command, const ArticleFiles& files,
                     const WorkerFactory& make_worker);
 

@@ -1,6 +1,7 @@
 // Runs the real qinghe-cli binary and checks its output, status and error lines.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -196,6 +197,140 @@ TEST_F(CliStatusTest, EachCommandAnswersWithItsStatusAndReason) {
     } else {
       EXPECT_EQ(r.out, "") << shown;
     }
+  }
+}
+
+// Opens `path` and holds it locked against every other connection while it lives.
+class ExclusiveLock {
+ public:
+  explicit ExclusiveLock(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~ExclusiveLock() { sqlite3_close(db_); }
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST_F(CliStatusTest, ADatabaseThatCannotBeOpenedIsNamedWithItsCause) {
+  const std::string list = dir_ + "/list.txt";
+  std::ofstream(list) << "美丽\t漂亮\n";
+  const std::string article = dir_ + "/a.html";
+  std::ofstream(article, std::ios::binary) << Gbk("美丽");
+  const auto build = [&](const std::string& name, const char* sql) {
+    const std::string path = dir_ + "/" + name;
+    EXPECT_EQ(RunCli({"db", "build", "--synonyms", list, "--out", path}).status, 0);
+    if (sql != nullptr) {
+      sqlite3* handle = nullptr;
+      EXPECT_EQ(sqlite3_open(path.c_str(), &handle), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(handle);
+    }
+    return path;
+  };
+  const std::string missing = dir_ + "/missing.mdb";
+  const std::string locked = build("locked.mdb", nullptr);
+  const std::string wrong = build("wrong.mdb", "UPDATE qinghe_password SET sha256 = 'x'");
+  const std::string foreign = build("foreign.mdb", "DROP TABLE qinghe_password");
+  const std::string not_db = dir_ + "/plain.mdb";
+  std::ofstream(not_db) << std::string(4096, 'x');
+
+  struct Case {
+    std::string db, cause;
+  };
+  const std::vector<Case> cases = {
+      {missing, "No such file or directory"},
+      {locked, "the database is in use by another program (database is locked)"},
+      {wrong, "wrong password"},
+      {foreign, "not a database of this program"},
+      {not_db, "not a database"},
+      {dir_, "not a regular file"},
+  };
+  const ExclusiveLock lock(locked);
+  for (const Case& c : cases) {
+    struct Command {
+      std::vector<std::string> args;
+      std::string first_line;
+    };
+    const std::vector<Command> commands = {
+        {{"rewrite", "--db", c.db, article},
+         "qinghe-cli rewrite: cannot open the word database: " + c.db + ": " + c.cause},
+        {{"links", "--db", c.db, article},
+         "qinghe-cli links: cannot open the database: " + c.db + ": " + c.cause},
+        {{"links", "--db", c.db, "--list"},
+         "qinghe-cli links: cannot open the database: " + c.db + ": " + c.cause},
+    };
+    for (const Command& command : commands) {
+      const CliRun r = RunCli(command.args);
+      EXPECT_EQ(r.status, 1) << command.first_line;
+      EXPECT_EQ(FirstLine(r.err), command.first_line);
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+TEST_F(CliStatusTest, AWriteErrorOnStandardOutputIsNamedWithItsCause) {
+  const std::string list = dir_ + "/list.txt", db = dir_ + "/words.mdb";
+  std::ofstream(list) << "美丽\t漂亮\n";
+  ASSERT_EQ(RunCli({"db", "build", "--synonyms", list, "--out", db}).status, 0);
+  ASSERT_EQ(
+      RunCli({"links", "--db", db, "--import", "-"}, "id\ttick\ta\tb\tc\n1\t1\tx\ty\t\n").status,
+      0);
+  // Larger than a pipe's buffer, so that the writer meets the closed end.
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "美丽的花。";
+  const std::string article = dir_ + "/a.html";
+  std::ofstream(article, std::ios::binary) << Gbk(text);
+
+  struct Command {
+    std::vector<std::string> args;
+    std::string prefix;  // of the error line
+  };
+  const std::vector<Command> commands = {
+      {{"rewrite", "--db", db, article}, "qinghe-cli rewrite: "},
+      {{"convert", "--mode", "4", article}, "qinghe-cli convert: "},
+      {{"links", "--db", db, article}, "qinghe-cli links: "},
+      {{"links", "--db", db, "--list"}, "qinghe-cli links: "},
+      // The help texts are short: into a closed pipe they fail all the same.
+      {{"--help"}, "qinghe-cli: "},
+      {{"rewrite", "--help"}, "qinghe-cli: "},
+      {{"--version"}, "qinghe-cli: "},
+  };
+  const std::vector<std::pair<CliStdout, std::string>> outputs = {
+      {CliStdout::kDevFull, "No space left on device"},
+      {CliStdout::kClosedPipe, "Broken pipe"},
+  };
+  for (const auto& [output, cause] : outputs) {
+    for (const Command& command : commands) {
+      const CliRun r = RunCli(command.args, "", {output});
+      EXPECT_EQ(r.status, 1) << command.prefix << cause << "\n" << r.err;
+      EXPECT_EQ(FirstLine(r.err), command.prefix + "standard output: " + cause);
+    }
+  }
+}
+
+TEST_F(CliStatusTest, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
+  const std::string fifo = dir_ + "/fifo", list = dir_ + "/list.txt", db = dir_ + "/words.mdb";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(list) << "美丽\t漂亮\n";
+  ASSERT_EQ(RunCli({"db", "build", "--synonyms", list, "--out", db}).status, 0);
+  // Nobody ever writes to the FIFO: a program that opened it for reading would wait for ever.
+  const std::vector<std::vector<std::string>> commands = {
+      {"rewrite", "--db", db, fifo},
+      {"rewrite", "--db", db, "-o", dir_ + "/out", fifo},
+      {"convert", "--mode", "3", fifo},
+      {"links", "--db", db, fifo},
+      {"links", "--db", db, "--import", fifo},
+      {"db", "build", "--synonyms", fifo, "--out", dir_ + "/new.mdb"},
+      {"rewrite", "--db", fifo, list},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    const CliRun r = RunCli(args);
+    EXPECT_EQ(r.status, 1) << args[0] << " " << args[2];
+    EXPECT_NE(r.err.find(fifo + ": not a regular file"), std::string::npos) << r.err;
   }
 }
 

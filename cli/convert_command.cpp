@@ -1,6 +1,4 @@
 // qinghe-cli convert: script conversion of one article.
-#include <iostream>
-
 #include "commands.h"
 #include "file_io.h"
 #include "gbk_text.h"
@@ -47,10 +45,8 @@ int RunConvert(const Args& args) {
   bool utf8 = false;
   const GbkText converted = ConvertScript(DecodeArticle(*bytes, input, utf8), mode);
   const std::string out = EncodeArticle(converted, output);
-  std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-  std::cout.flush();
-  if (!std::cout) {
-    ReportError(kCommand, {ErrorCode::kIoError, "standard output: write error"});
+  if (Status written = WriteStandardOutput(out); !written.ok()) {
+    ReportError(kCommand, written);
     return 1;
   }
   return 0;

@@ -150,17 +150,19 @@ int RunDbBuild(const Args& args) {
   int dropped = 0;
   if (!ReadPairs(options.list, *text, pairs, dropped)) return 1;
 
-  const std::string keep_from = options.keep_replacements && exists ? options.out : "";
-  const Result<ByteSeq> image = BuildDatabaseImage(pairs, kDatabasePassword, keep_from);
-  Status status = image.status();
-  if (status.ok()) status = WriteFileAtomically(options.out, *image, true);
+  // Temporary files of a build that was killed while it wrote.
+  RemoveStaleTemporaryFiles(options.out);
+  const bool replace = options.force || options.keep_replacements;
+  const Status status = ReplaceDatabaseFile(
+      options.out, pairs, kDatabasePassword, options.keep_replacements,
+      [&](const ByteSeq& image) { return WriteFileAtomically(options.out, image, replace); });
   if (!status.ok()) {
     ReportError(kCommand, status);
     return 1;
   }
   std::cerr << kName << EscapeControls(options.out) << ": " << pairs.size() << " pairs";
   if (dropped > 0) std::cerr << ", " << dropped << " repeated or reversed pairs dropped";
-  if (!keep_from.empty()) std::cerr << ", replacement list kept";
+  if (exists && options.keep_replacements) std::cerr << ", replacement list kept";
   std::cerr << "\n";
   return 0;
 }

@@ -1,10 +1,18 @@
 // qinghe-cli db build, run as a real program; the files it writes are read back through
 // the store.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database.h"
@@ -148,6 +156,151 @@ TEST_F(DbBuildTest, RebuildKeepsTheReplacementList) {
   const CliRun unreadable = Build({"--keep-replacements"});
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_EQ(Slurp(out_), "not a database");
+}
+
+// Runs `sql` on `path` in a child process that then ends without closing anything, as a
+// program that was killed would.
+void KilledWhileWriting(const std::string& path, const char* sql) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+TEST_F(DbBuildTest, LeftoversOfTheOldFileAreNotAppliedToTheNewOne) {
+  struct Case {
+    const char* what;
+    const char* killed_sql;  // leaves a hot journal or a write-ahead log behind
+    const char* sidecar;
+  };
+  const std::vector<Case> cases = {
+      {"hot journal", "PRAGMA cache_size = 1; BEGIN; DELETE FROM ck; UPDATE th SET a = 'x'",
+       "-journal"},
+      {"write-ahead log",
+       "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; DELETE FROM ck WHERE no > 3",
+       "-wal"},
+  };
+  std::string old_list;
+  for (int i = 0; i < 2000; ++i) old_list += "old" + std::to_string(i) + ",word\n";
+  for (const Case& c : cases) {
+    for (const char* mode : {"--force", "--keep-replacements"}) {
+      WriteList(old_list);
+      std::filesystem::remove(out_);
+      ASSERT_EQ(Build().status, 0);
+      KilledWhileWriting(out_, c.killed_sql);
+      ASSERT_TRUE(std::filesystem::exists(out_ + c.sidecar)) << c.what;
+      WriteList("a,b\nc,d\n");
+      const CliRun r = Build({mode});
+      ASSERT_EQ(r.status, 0) << c.what << " " << mode << ": " << r.err;
+      EXPECT_EQ(Pairs(), (std::vector<SynonymPair>{{"a", "b"}, {"c", "d"}}))
+          << c.what << " " << mode;
+      for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        EXPECT_FALSE(std::filesystem::exists(out_ + suffix)) << c.what << " " << mode << suffix;
+      }
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(out_.c_str(), &db), SQLITE_OK);
+      sqlite3_stmt* check = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+      ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+      EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") << c.what;
+      sqlite3_finalize(check);
+      sqlite3_close(db);
+    }
+  }
+}
+
+TEST_F(DbBuildTest, AFileInUseByAnotherProgramIsLeftAlone) {
+  WriteList("a,b\n");
+  ASSERT_EQ(Build().status, 0);
+  const std::string before = Slurp(out_);
+  WriteList("c,d\n");
+  for (const char* holds : {"BEGIN IMMEDIATE", "BEGIN; SELECT count(*) FROM ck"}) {
+    for (const char* mode : {"--force", "--keep-replacements"}) {
+      sqlite3* other = nullptr;
+      ASSERT_EQ(sqlite3_open(out_.c_str(), &other), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(other, holds, nullptr, nullptr, nullptr), SQLITE_OK);
+      const CliRun r = Build({mode});
+      sqlite3_close(other);
+      EXPECT_EQ(r.status, 1) << holds << " " << mode;
+      EXPECT_EQ(
+          r.err.rfind(
+              "qinghe-cli db build: " + out_ + ": the database is in use by another program", 0),
+          0u)
+          << r.err;
+      EXPECT_EQ(Slurp(out_), before) << holds << " " << mode;
+    }
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);  // list, database
+}
+
+// Another program adds rows to the replacement list, each through a connection of its own,
+// for as long as a rebuild runs: every row whose commit succeeded is in the new file.
+// (SQLite refuses a write to a file that was renamed away since it was opened, so a row can
+// only be refused, never committed to the old file after the copy.)
+TEST_F(DbBuildTest, RowsCommittedDuringARebuildAreKept) {
+  std::string list;
+  for (int i = 0; i < 20000; ++i) list += "w" + std::to_string(i) + ",v\n";
+  WriteList(list);
+  ASSERT_EQ(Build().status, 0);
+  std::atomic<bool> done{false};
+  std::vector<int> committed;
+  std::thread other([&] {
+    for (int n = 0; !done; ++n) {
+      sqlite3* db = nullptr;
+      if (sqlite3_open_v2(out_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5);
+        const std::string insert = "INSERT INTO th (a, d) VALUES ('" + std::to_string(n) + "', 1)";
+        if (sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+          committed.push_back(n);
+        }
+      }
+      sqlite3_close(db);
+    }
+  });
+  int rebuilds_ok = 0;
+  for (int round = 0; round < 5; ++round) rebuilds_ok += Build({"--keep-replacements"}).status == 0;
+  done = true;
+  other.join();
+  EXPECT_GT(rebuilds_ok, 0);
+  ASSERT_FALSE(committed.empty());
+  std::set<std::string> kept;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(out_.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* select = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT a FROM th", -1, &select, nullptr), SQLITE_OK);
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    kept.insert(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+  }
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  for (const int n : committed) EXPECT_TRUE(kept.count(std::to_string(n))) << "row " << n;
+  EXPECT_EQ(kept.size(), committed.size());
+}
+
+TEST_F(DbBuildTest, TemporaryFilesOfAKilledBuildAreRemovedByTheNext) {
+  WriteList("a,b\n");
+  const std::string stale = dir_ + "/." + kDatabaseFileName + ".Ab3xYz";
+  const std::string in_use = dir_ + "/." + kDatabaseFileName + ".Qw12Er";
+  const std::vector<std::string> not_ours = {dir_ + "/." + kDatabaseFileName + ".notes1x",
+                                             dir_ + "/." + kDatabaseFileName + ".ab-def",
+                                             dir_ + "/other.mdb.Ab3xYz"};
+  for (const std::string& file : not_ours) std::ofstream(file) << "keep";
+  std::ofstream(stale) << std::string(1 << 20, 'x');
+  // A build still writing holds its temporary file locked.
+  std::ofstream(in_use) << "being written";
+  const int writer = open(in_use.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+  const CliRun r = Build();
+  close(writer);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(in_use));
+  for (const std::string& file : not_ours) EXPECT_EQ(Slurp(file), "keep") << file;
 }
 
 TEST_F(DbBuildTest, TheShippedWordListBuildsWithoutRepeats) {

@@ -35,6 +35,8 @@ std::optional<LinksArgs> Parse(const Args& args, int& status) {
       options_done = true;
     } else if (arg == "--list") {
       parsed.list = true;
+    } else if (arg == "--force") {
+      articles.replace_inputs = true;
     } else if (arg == "--db" || arg == "-o" || arg == "--import" || arg == "--input-encoding" ||
                arg == "--output-encoding") {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
@@ -82,10 +84,8 @@ int PrintList(RecordCursor& cursor) {
     ReportError(kCommand, records.status());
     return 1;
   }
-  std::cout << FormatReplacementsTsv(*records);
-  std::cout.flush();
-  if (!std::cout) {
-    ReportError(kCommand, {ErrorCode::kIoError, "standard output: write error"});
+  if (Status written = WriteStandardOutput(FormatReplacementsTsv(*records)); !written.ok()) {
+    ReportError(kCommand, written);
     return 1;
   }
   return 0;
@@ -107,8 +107,13 @@ int Import(DatabaseConnection& connection, RecordCursor& cursor, const std::stri
     ReportError(kCommand, added.WithContext("nothing imported"));
     return 1;
   }
-  std::cout << "added " << records->size() << (records->size() == 1 ? " row" : " rows")
-            << " to the replacement list\n";
+  const Status written =
+      WriteStandardOutput("added " + std::to_string(records->size()) +
+                          (records->size() == 1 ? " row" : " rows") + " to the replacement list\n");
+  if (!written.ok()) {
+    ReportError(kCommand, written);
+    return 1;
+  }
   return 0;
 }
 

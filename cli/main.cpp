@@ -1,8 +1,11 @@
 // qinghe-cli: the rewriting engine on files and folders, without the window.
+#include <csignal>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "commands.h"
+#include "file_io.h"
 #include "qinghe_version.h"
 
 namespace {
@@ -10,22 +13,25 @@ namespace {
 using qinghe::cli::Args;
 using qinghe::cli::CommandUsage;
 
+// Help and version texts on standard output; 1 with the cause when they cannot be written.
+int PrintOut(const std::string& text) {
+  const qinghe::Status written = qinghe::WriteStandardOutput(text);
+  if (written.ok()) return 0;
+  std::cerr << "qinghe-cli: " << written.message() << "\n";
+  return 1;
+}
+
 // Runs `command` (its arguments in `args`), or prints its usage when asked for help.
 int RunCommand(const std::string& command, const Args& args) {
-  if (qinghe::cli::AsksForHelp(args)) {
-    std::cout << CommandUsage(command);
-    return 0;
-  }
+  if (qinghe::cli::AsksForHelp(args)) return PrintOut(CommandUsage(command));
   if (command == "convert") return qinghe::cli::RunConvert(args);
   if (command == "rewrite") return qinghe::cli::RunRewrite(args);
   if (command == "links") return qinghe::cli::RunLinks(args);
   return qinghe::cli::RunDbBuild(args);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Args args(argv + 1, argv + argc);
+// The tool on its arguments (without the program name); the exit status.
+int RunTool(Args args) {
   if (args.empty()) {
     std::cerr << qinghe::cli::kToolUsage;
     return 2;
@@ -33,10 +39,11 @@ int main(int argc, char** argv) {
   std::string command = args.front();
   args.erase(args.begin());
   if (command == "db") {
-    if (args.empty() || args.front() == "-h" || args.front() == "--help") {
-      (args.empty() ? std::cerr : std::cout) << CommandUsage("db");
-      return args.empty() ? 2 : 0;
+    if (args.empty()) {
+      std::cerr << CommandUsage("db");
+      return 2;
     }
+    if (args.front() == "-h" || args.front() == "--help") return PrintOut(CommandUsage("db"));
     if (args.front() != "build") {
       std::cerr << "qinghe-cli db: unknown subcommand '"
                 << qinghe::cli::EscapeControls(args.front()) << "' (see qinghe-cli db --help)\n";
@@ -55,17 +62,28 @@ int main(int argc, char** argv) {
                 << "' (see qinghe-cli --help)\n";
       return 2;
     }
-    std::cout << usage;
-    return 0;
+    return PrintOut(usage);
   }
-  if (command == "--version") {
-    std::cout << "qinghe-cli " << qinghe::kVersion << "\n";
-    return 0;
-  }
+  if (command == "--version") return PrintOut(std::string("qinghe-cli ") + qinghe::kVersion + "\n");
   if (CommandUsage(command) == nullptr || command == "db") {
     std::cerr << "qinghe-cli: unknown command '" << qinghe::cli::EscapeControls(command)
               << "' (see qinghe-cli --help)\n";
     return 2;
   }
   return RunCommand(command, args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed pipe on standard output is reported as a write error ("Broken pipe") instead
+  // of ending the program without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    return RunTool(Args(argv + 1, argv + argc));
+  } catch (const std::bad_alloc&) {
+    // The file commands catch it for each file; this is what is left (a list, a database).
+    std::cerr << "qinghe-cli: out of memory\n";
+    return 1;
+  }
 }

@@ -20,6 +20,7 @@ constexpr std::string_view kCommand = "rewrite";
 struct RewriteArgs {
   std::string db;
   bool traditional = false, reverse = false, to_traditional = false, shuffle = false;
+  bool force = false;
   std::optional<std::uint32_t> seed;
   unsigned jobs = 0;  // 0: one per core
   std::string out_dir;
@@ -73,6 +74,8 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
       parsed.to_traditional = true;
     } else if (arg == "--shuffle") {
       parsed.shuffle = true;
+    } else if (arg == "--force") {
+      parsed.force = true;
     } else if (arg == "--db" || arg == "-o" || arg == "--seed" || arg == "--input-encoding" ||
                arg == "--output-encoding" || arg == "-j" || arg == "--jobs") {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
@@ -150,7 +153,8 @@ int RunRewrite(const Args& args) {
     });
   };
   return ProcessArticles(
-      kCommand, {options.files, options.out_dir, options.input, options.output, options.jobs},
+      kCommand,
+      {options.files, options.out_dir, options.input, options.output, options.jobs, options.force},
       make_worker);
 }
 

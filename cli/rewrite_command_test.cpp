@@ -143,6 +143,121 @@ TEST_F(RewriteCommandTest, AWordTableThatCannotBeReadFailsEveryFile) {
   EXPECT_FALSE(fs::exists(dir_ + "/out/a.html"));
 }
 
+TEST_F(RewriteCommandTest, AWordTableLockedInTheMiddleOfABatchFailsTheFilesAfter) {
+  const std::string a = Article("a.html", "美丽"), b = Article("b.html", "开心"),
+                    c = Article("c.html", "美丽");
+  const std::string out = dir_ + "/out";
+  // One file at a time; the second input, standard input, is read only once it is fed.
+  CliProcess run({"rewrite", "--db", Db(), "-j", "1", "-o", out, a, "-", b, c});
+  ASSERT_TRUE(run.WaitForLine("[1/4] "));
+  // Another program changes the word table and keeps the file locked.
+  ASSERT_EQ(sqlite3_open(Db().c_str(), &db_), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db_, "INSERT INTO ck (no, a, b) VALUES (3, x'41', x'42'); BEGIN EXCLUSIVE",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  run.Feed(Gbk("开心"));
+  const CliRun r = run.Finish();
+  sqlite3_close(db_);
+  EXPECT_EQ(r.status, 1) << r.err;
+  for (const std::string& file : {std::string("-"), b, c}) {
+    EXPECT_NE(r.err.find("qinghe-cli rewrite: " + file + ": " + Db() +
+                         ": table ck: the database is in use by another program"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_NE(r.err.find("3 of 4 files failed"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(out + "/a.html"), Gbk("漂亮"));
+  for (const char* name : {"stdin.html", "b.html", "c.html"})
+    EXPECT_FALSE(fs::exists(out + "/" + name));
+}
+
+TEST_F(RewriteCommandTest, AFileThatDoesNotFitInMemoryFailsAloneAndTheBatchGoesOn) {
+  const std::string a = Article("a.html", "美丽"), c = Article("c.html", "开心");
+  // 32 MiB under a limit of 48 MiB: reading it and decoding it cannot both fit.
+  const std::string huge = dir_ + "/huge.html";
+  {
+    std::ofstream file(huge, std::ios::binary);
+    const std::string block = Gbk(std::string(1024, 'x') + "美丽");
+    for (std::size_t size = 0; size < (32u << 20); size += block.size()) file << block;
+  }
+  const CliSetup limited{CliStdout::kCaptured, 48u << 20};
+  // Both batch commands: the file is named, the others are written.
+  struct Case {
+    std::vector<std::string> command;  // one file at a time, so the others never compete
+    std::string a_result, c_result;
+  };
+  const std::vector<Case> cases = {
+      {{"rewrite", "-j", "1"}, Gbk("漂亮"), Gbk("快乐")},
+      {{"links"}, Gbk("美丽"), Gbk("开心")},  // an empty replacement list changes nothing
+  };
+  for (const Case& k : cases) {
+    const std::string out = dir_ + "/out_" + k.command[0];
+    std::vector<std::string> args = k.command;
+    args.insert(args.end(), {"--db", Db(), "-o", out, a, huge, c});
+    const CliRun r = RunCli(args, "", limited);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("qinghe-cli " + k.command[0] + ": " + huge + ": out of memory\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("1 of 3 files failed"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(out + "/a.html"), k.a_result) << k.command[0];
+    EXPECT_EQ(Slurp(out + "/c.html"), k.c_result) << k.command[0];
+    EXPECT_FALSE(fs::exists(out + "/huge.html"));
+  }
+  // Outside a batch: a message and status 1, not an abort.
+  const CliRun convert = RunCli({"convert", "--mode", "4", huge}, "", limited);
+  EXPECT_EQ(convert.status, 1);
+  EXPECT_EQ(convert.err, "qinghe-cli: out of memory\n");
+  EXPECT_EQ(convert.out, "");
+}
+
+TEST_F(RewriteCommandTest, AnInputInTheOutputFolderIsReplacedOnlyWithForce) {
+  const std::string out = dir_ + "/out";
+  fs::create_directory(out);
+  std::ofstream(out + "/in.html", std::ios::binary) << Gbk("美丽");
+  fs::create_directory_symlink(out, dir_ + "/alias");  // the same folder by another name
+  const std::string other = Article("other.html", "美丽");
+  // rewrite exchanges the word; links, with an empty list, keeps the text as it is.
+  struct Case {
+    std::string command, input, result;
+  };
+  const std::vector<Case> cases = {
+      {"rewrite", out + "/in.html", Gbk("漂亮")},
+      {"rewrite", dir_ + "/alias/in.html", Gbk("漂亮")},
+      {"links", out + "/in.html", Gbk("美丽")},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(out + "/in.html", std::ios::binary) << Gbk("美丽");
+    const CliRun refused = RunCli({c.command, "--db", Db(), "-o", out, c.input, other});
+    EXPECT_EQ(refused.status, 1) << c.command << " " << c.input;
+    EXPECT_NE(refused.err.find("qinghe-cli " + c.command + ": " + c.input +
+                               ": is in the output folder, where its result would replace it "
+                               "(use --force to replace it)"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(Slurp(out + "/in.html"), Gbk("美丽")) << c.command << " " << c.input;
+    EXPECT_TRUE(fs::exists(out + "/other.html"));  // the rest of the batch is done
+
+    const CliRun forced = RunCli({c.command, "--db", Db(), "--force", "-o", out, c.input});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(Slurp(out + "/in.html"), c.result) << c.command << " " << c.input;
+  }
+}
+
+TEST_F(RewriteCommandTest, ControlBytesOfFileNamesAreEscapedInEveryLine) {
+  const std::string named = Article("red\x1B[31m.html", "美丽");
+  const std::string missing = dir_ + "/gone\r\x07.html";
+  const CliRun r = Rewrite({"-o", dir_ + "/out", named, missing});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("] " + dir_ + "/red\\x1B[31m.html\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("qinghe-cli rewrite: " + dir_ + "/gone\\x0D\\x07.html: No such file"),
+            std::string::npos)
+      << r.err;
+  for (const char control : {'\x1B', '\r', '\x07'}) {
+    EXPECT_EQ(r.err.find(control), std::string::npos) << static_cast<int>(control);
+  }
+}
+
 TEST_F(RewriteCommandTest, ParallelJobsGiveTheSameFiles) {
   std::vector<std::string> inputs;
   for (int i = 0; i < 12; ++i) {

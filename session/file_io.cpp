@@ -1,14 +1,17 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <sstream>
 
 namespace qinghe {
@@ -21,6 +24,133 @@ Status SystemError(const std::string& path, int error) {
   return {code, path + ": " + std::strerror(error)};
 }
 
+// The name of a temporary file of `target`: ".NAME." and six letters or digits.
+constexpr std::size_t kTempSuffixSize = 6;
+
+std::string TempPrefix(const std::filesystem::path& target) {
+  return "." + target.filename().string() + ".";
+}
+
+bool IsTempName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kTempSuffixSize || !name.starts_with(prefix)) return false;
+  return std::all_of(
+      name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      });
+}
+
+std::string RandomTempName(const std::string& prefix) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  std::string name = prefix;
+  for (std::size_t i = 0; i < kTempSuffixSize; ++i) name.push_back(kLetters[pick(random)]);
+  return name;
+}
+
+// Writes all of `bytes` to `fd`; 0 or the errno of the failure.
+int WriteAll(int fd, std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// A temporary file beside a target, locked (flock) from its creation until it goes, which
+// tells RemoveStaleTemporaryFiles that it is in use: unnamed while it is written where the
+// file system and /proc allow it (O_TMPFILE), else named by the pattern. When it goes its
+// name, unless renamed into place, is removed first, then it is closed.
+class TempFile {
+ public:
+  TempFile(std::filesystem::path dir, std::string prefix)
+      : dir_(std::move(dir)), prefix_(std::move(prefix)) {}
+  ~TempFile() {
+    if (!name_.empty()) ::unlink(name_.c_str());
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  // 0 or the errno of the failure.
+  int Create() {
+#ifdef O_TMPFILE
+    if (::access("/proc/self/fd", X_OK) == 0) {
+      fd_ = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd_ >= 0) {
+        ::flock(fd_, LOCK_EX);
+        return 0;
+      }
+    }
+#endif
+    std::string name = (dir_ / (prefix_ + "XXXXXX")).string();
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) return errno;
+    name_ = std::move(name);
+    ::flock(fd_, LOCK_EX);
+    return 0;
+  }
+  int fd() const { return fd_; }
+
+  // Renames the file to `path`, giving it a name of the pattern first when it has none.
+  // 0 or the errno of the failure.
+  int RenameTo(const std::string& path) {
+    if (name_.empty()) {
+      if (const int error = LinkToAName(); error != 0) return error;
+    }
+    if (std::rename(name_.c_str(), path.c_str()) != 0) return errno;
+    name_.clear();
+    return 0;
+  }
+
+  // Closes the file, releasing its lock; 0 or the errno of the failure.
+  int Close() {
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    return closed == 0 ? 0 : errno;
+  }
+
+ private:
+  int LinkToAName() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = (dir_ / RandomTempName(prefix_)).string();
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        name_ = std::move(name);
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+
+  const std::filesystem::path dir_;
+  const std::string prefix_;
+  int fd_ = -1;
+  std::string name_;  // empty while it has none, and once renamed into place
+};
+
+// Closes a file descriptor when it goes.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 Result<std::string> ReadWholeFile(const std::string& path) {
@@ -30,30 +160,23 @@ Result<std::string> ReadWholeFile(const std::string& path) {
     if (std::cin.bad()) return Status(ErrorCode::kIoError, "standard input: read error");
     return content.str();
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return SystemError(path, errno);
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return SystemError(path, errno);
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const bool is_dir = S_ISDIR(info.st_mode);
-    ::close(fd);
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return Status(ErrorCode::kInvalid,
-                  path + (is_dir ? ": is a directory" : ": not a regular file"));
+                  path + (S_ISDIR(info.st_mode) ? ": is a directory" : ": not a regular file"));
   }
   std::string content;
   content.reserve(static_cast<std::size_t>(info.st_size));
   char block[1 << 16];
   while (true) {
-    const ssize_t n = ::read(fd, block, sizeof block);
+    const ssize_t n = ::read(file.get(), block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return SystemError(path, error);
-    }
+    if (n < 0) return SystemError(path, errno);
     if (n == 0) break;
     content.append(block, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return content;
 }
 
@@ -66,27 +189,42 @@ Status WriteFileAtomically(const std::string& path, const std::string& bytes, bo
   }
   const fs::path target(path);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return SystemError(path, errno);
-  std::size_t written = 0;
-  int error = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
+  TempFile temp(dir, TempPrefix(target));
+  int error = temp.Create();
+  if (error == 0) error = WriteAll(temp.fd(), bytes);
+  if (error == 0 && ::fsync(temp.fd()) != 0) error = errno;
+  if (error == 0) ::fchmod(temp.fd(), exists ? (old.st_mode & 07777) : 0644);
+  if (error == 0) error = temp.RenameTo(path);
+  if (error == 0) error = temp.Close();
+  if (error != 0) return SystemError(path, error);
+  return {};
+}
+
+int RemoveStaleTemporaryFiles(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = TempPrefix(target);
+  std::error_code ec;
+  int removed = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+    if (!IsTempName(entry.path().filename().string(), prefix)) continue;
+    const FileDescriptor file(
+        ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    // A file that its writer still holds is in use, not stale.
+    if (file.get() >= 0 && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.path().c_str()) == 0) {
+      ++removed;
     }
-    written += static_cast<std::size_t>(n);
   }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (error == 0) ::fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    std::remove(temp.c_str());
-    return SystemError(path, error);
+  return removed;
+}
+
+Status WriteStandardOutput(std::string_view bytes) {
+  std::cout.flush();
+  if (const int error = WriteAll(STDOUT_FILENO, bytes); error != 0) {
+    return {ErrorCode::kIoError, std::string("standard output: ") + std::strerror(error)};
   }
   return {};
 }

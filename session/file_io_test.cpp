@@ -1,7 +1,9 @@
 // Whole-file reads and atomic writes on a real file system.
 #include "file_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +89,43 @@ TEST_F(FileIoTest, AFailedWriteNamesTheFileAndLeavesNoTemporaryFile) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/folder"));
   EXPECT_EQ(Slurp(dir_ + "/plain"), "x");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);  // plain, folder
+}
+
+TEST_F(FileIoTest, OnlyUnlockedTemporaryFilesOfTheTargetAreStale) {
+  const std::string target = dir_ + "/words.mdb";
+  std::ofstream(target) << "database";
+  struct Case {
+    std::string name;
+    bool stale;
+  };
+  const std::vector<Case> cases = {
+      {".words.mdb.a1B2c3", true},  {".words.mdb.ZZZZZZ", true},
+      {".words.mdb.locked", false},  // held by a writer, below
+      {".words.mdb.a1B2c", false},  {".words.mdb.a1B2c34", false},
+      {".words.mdb.a1-2c3", false}, {"words.mdb.a1B2c3", false},
+      {".other.mdb.a1B2c3", false}, {".words.mdb.dir123", false},  // a folder
+      {".words.mdb.sym123", false},                                // a symbolic link
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_ + "/" + c.name;
+    if (c.name == ".words.mdb.dir123") {
+      std::filesystem::create_directory(path);
+    } else if (c.name == ".words.mdb.sym123") {
+      std::filesystem::create_symlink(target, path);
+    } else {
+      std::ofstream(path) << "x";
+    }
+  }
+  const int writer = open((dir_ + "/.words.mdb.locked").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(target), 2);
+  close(writer);
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(dir_ + "/" + c.name)),
+              !c.stale)
+        << c.name;
+  }
+  EXPECT_EQ(Slurp(target), "database");
 }
 
 TEST_F(FileIoTest, MakeDirectoriesCreatesParentsAndRefusesAFile) {

@@ -2,7 +2,12 @@
 #include "rewrite_session.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "gbk_literal.h"
 #include "store_test_util.h"
@@ -67,20 +72,82 @@ TEST_F(RewriteSessionTest, RereadsThePairsOnlyWhenTheFileChanges) {
   EXPECT_EQ((*session->Pairs())->size(), 2u);
 }
 
-TEST_F(RewriteSessionTest, AnUnreadableWordTableFailsAndIsNotRemembered) {
-  WritePairs({{"美丽", "漂亮"}});
-  std::unique_ptr<RewriteSession> session = OpenSession();
-  ASSERT_TRUE(session);
-  usleep(10000);
-  Sql(path_, "ALTER TABLE ck RENAME TO ck_away");
-  FixedHost host(Gbk("美丽"));
-  const Result<GbkText> failed = session->Rewrite(host);
-  ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.status().message(), path_ + ": table ck: no such table: ck");
+// Writes `bytes` at `at` of a database file behind SQLite's back, and counts the change in
+// the file's header as SQLite would, so that a connection does not keep what it has read.
+void OverwriteCountingTheChange(std::fstream& file, std::int64_t at, const std::string& bytes) {
+  file.seekp(at);
+  file << bytes;
+  unsigned char counter[4];
+  file.seekg(24);
+  file.read(reinterpret_cast<char*>(counter), 4);
+  for (int i = 3; i >= 0 && ++counter[i] == 0; --i) {
+  }
+  file.seekp(24);
+  file.write(reinterpret_cast<const char*>(counter), 4);
+}
 
-  // Put back, with the same stamp as far as size goes: the next rewrite reads it again.
-  Sql(path_, "ALTER TABLE ck_away RENAME TO ck");
-  EXPECT_EQ(Rewrite(*session, "美丽"), Gbk("漂亮"));
+// Each way the word table can become unreadable after a good rewrite: the rewrite fails
+// with the store's reason, the failure is not remembered, and once the fault is gone the
+// next rewrite reads the table again.
+TEST_F(RewriteSessionTest, AnUnreadableWordTableFailsAndIsNotRemembered) {
+  std::vector<std::pair<std::string, std::string>> pairs = {{"美丽", "漂亮"}};
+  for (int i = 0; i < 3000; ++i) pairs.emplace_back("词" + std::to_string(i), "语");
+  sqlite3* other = nullptr;  // another program's connection
+  std::string page;          // a page of ck as it was before it was damaged
+  std::int64_t page_at = 0;
+  struct Case {
+    std::string what, reason;
+    std::function<void()> fault, mend;
+  };
+  const std::vector<Case> cases = {
+      {"table gone", "table ck: no such table: ck",
+       [&] { Sql(path_, "ALTER TABLE ck RENAME TO ck_away"); },
+       [&] { Sql(path_, "ALTER TABLE ck_away RENAME TO ck"); }},
+      {"locked by another program", "table ck: the database is in use by another program",
+       [&] {
+         // A change, so that the table is read again, then the lock.
+         Sql(path_, "INSERT INTO ck (no, a, b) VALUES (9999, x'41', x'42')");
+         ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+       },
+       [&] { sqlite3_close(other); }},
+      {"damaged page", "table ck: the database is damaged",
+       [&] {
+         const std::int64_t size = std::stoll(Sql(path_, "PRAGMA page_size"));
+         page_at =
+             (std::stoll(Sql(path_, "SELECT rootpage FROM sqlite_master WHERE name = 'ck'")) - 1) *
+             size;
+         page.resize(static_cast<std::size_t>(size));
+         std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekg(page_at);
+         file.read(page.data(), size);
+         OverwriteCountingTheChange(file, page_at, std::string(page.size(), '\xFF'));
+       },
+       [&] {
+         std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+         OverwriteCountingTheChange(file, page_at, page);
+       }},
+  };
+  for (const Case& c : cases) {
+    WritePairs(pairs);
+    std::unique_ptr<RewriteSession> session = OpenSession();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(Rewrite(*session, "美丽"), Gbk("漂亮")) << c.what;
+    usleep(10000);  // a later modification time on file systems with coarse clocks
+    c.fault();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      FixedHost host(Gbk("美丽"));
+      const Result<GbkText> failed = session->Rewrite(host);
+      ASSERT_FALSE(failed.ok()) << c.what << " " << attempt;
+      EXPECT_EQ(failed.status().message().rfind(path_ + ": " + c.reason, 0), 0u)
+          << c.what << ": " << failed.status().message();
+    }
+    usleep(10000);
+    c.mend();
+    EXPECT_EQ(Rewrite(*session, "美丽"), Gbk("漂亮")) << c.what;
+    session.reset();
+    std::filesystem::remove(path_);
+  }
 }
 
 }  // namespace

@@ -25,7 +25,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <thread>
 
 #include "app.h"
 #include "browser_bridge.h"
@@ -39,6 +43,26 @@
 #include "synonyms.h"
 #include "window_shape.h"
 #include "window_test_util.h"
+
+// The failure seam of this test program: while armed, every request of the main thread for
+// at least `g_fail_from` bytes fails as an exhausted heap would; every other request is
+// served by malloc. Other threads (the browser engine's) never see a failure.
+namespace {
+std::atomic<std::size_t> g_fail_from{0};
+std::atomic<std::thread::id> g_failing_thread{};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  const std::size_t fail_from = g_fail_from.load(std::memory_order_relaxed);
+  if (fail_from != 0 && size >= fail_from &&
+      std::this_thread::get_id() == g_failing_thread.load()) {
+    throw std::bad_alloc();
+  }
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace qinghe {
 namespace {
@@ -572,6 +596,49 @@ class MainWindowTest : public QObject {
     QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
              DocumentWith(QStringLiteral("<p>漂亮</p>")));
     QCOMPARE(Rewrite(Gbk("<p>快乐</p>")), DocumentWith(QStringLiteral("<p>高兴</p>")));
+  }
+
+  // A rewrite that runs out of memory (here: the word table holds a word too big for what
+  // is left) shows a message and leaves the editor and the result pane as they were.
+  void rewriteOutOfMemoryChangesNothing() {
+    const QString path = program_dir_.filePath(QString::fromLatin1(kDatabaseFileName));
+    QCOMPARE(Rewrite(Gbk("<p>美丽</p>")), DocumentWith(QStringLiteral("<p>漂亮</p>")));
+    const auto sql = [&](const char* statement) {
+      sqlite3* db = nullptr;
+      QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+      QCOMPARE(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    };
+    sql("INSERT INTO ck (no, a, b) VALUES (3, zeroblob(33554432), x'41')");
+    QString title, text;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      g_fail_from = 0;  // the box itself may need memory
+      title = box->windowTitle();
+      text = box->text();
+      box->accept();
+      poll.stop();
+    });
+    poll.start(20);
+    const GbkText article = Gbk("<p>快乐</p>");
+    window_->Bridge().SetEditorHtml(article);
+    const GbkText editor_before = window_->Bridge().GetEditorHtml();
+    g_failing_thread = std::this_thread::get_id();
+    g_fail_from = 16u << 20;
+    QTest::mouseClick(Control<PictureButton>("按钮_生成伪原创"), Qt::LeftButton);
+    g_fail_from = 0;
+    QTRY_VERIFY(!title.isEmpty());
+    sql("DELETE FROM ck WHERE no = 3");
+    QCOMPARE(title, QStringLiteral("错误"));
+    QCOMPARE(text, QStringLiteral("内存不足，无法完成改写。"));
+    QVERIFY(!window_->IsBusy());
+    QVERIFY(!Control<QLabel>("图片框_Loading")->isVisible());
+    QCOMPARE(window_->Bridge().GetEditorHtml(), editor_before);
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+             DocumentWith(QStringLiteral("<p>漂亮</p>")));
+    QCOMPARE(Rewrite(article), DocumentWith(QStringLiteral("<p>高兴</p>")));
   }
 
   // The window and qinghe-cli run the same session: one article, the same options, the

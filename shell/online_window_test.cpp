@@ -77,7 +77,7 @@ class OnlineWindowTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    const Result<ByteSeq> image = BuildDatabaseImage({}, kDatabasePassword, "");
+    const Result<ByteSeq> image = BuildDatabaseImage({}, kDatabasePassword);
     QVERIFY(image.ok());
     QFile file(dir_.filePath(QString::fromLatin1(kDatabaseFileName)));
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -43,7 +43,7 @@ namespace qinghe {
 namespace {
 
 void WriteDatabase(const QString& path) {
-  const Result<ByteSeq> image = BuildDatabaseImage({}, kDatabasePassword, "");
+  const Result<ByteSeq> image = BuildDatabaseImage({}, kDatabasePassword);
   QVERIFY2(image.ok(), image.status().message().c_str());
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));

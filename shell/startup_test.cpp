@@ -15,7 +15,7 @@ namespace {
 
 // A database file of the program, protected by `password`, with no word pairs.
 void WriteDatabase(const QString& path, const std::string& password) {
-  const Result<ByteSeq> image = BuildDatabaseImage({}, password, "");
+  const Result<ByteSeq> image = BuildDatabaseImage({}, password);
   QVERIFY2(image.ok(), image.status().message().c_str());
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));

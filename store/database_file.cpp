@@ -1,6 +1,11 @@
 #include "database_file.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "sqlite_db.h"
 
@@ -43,11 +48,9 @@ Status InsertPairs(sqlite3* db, const std::vector<StoredWordPair>& pairs) {
   return {};
 }
 
-// Copies the "th" records of `from` with their ids, and the highest id handed out there.
-Status CopyReplacements(sqlite3* db, const std::string& from, const std::string& password) {
-  Result<SqliteHandle> opened = OpenDatabaseFile(from, password, /*read_only=*/true);
-  if (!opened.ok()) return opened.status();
-  sqlite3* old = opened->get();
+// Copies the "th" records of the open database `old` (the file `from`) with their ids,
+// and the highest id handed out there.
+Status CopyReplacements(sqlite3* db, sqlite3* old, const std::string& from) {
   SqliteStatement select(old, "SELECT id, a, b, c, d FROM th ORDER BY rowid");
   if (!select.ok()) return SqliteError(old, sqlite3_errcode(old), from);
   SqliteStatement insert(db, "INSERT INTO th (id, a, b, c, d) VALUES (?, ?, ?, ?, ?)");
@@ -73,11 +76,9 @@ Status CopyReplacements(sqlite3* db, const std::string& from, const std::string&
   return RunStatement(db, add);
 }
 
-}  // namespace
-
-Result<ByteSeq> BuildDatabaseImage(const std::vector<StoredWordPair>& pairs,
-                                   const std::string& password,
-                                   const std::string& keep_replacements_from) {
+// The image of a new file; "th" copied from `keep_from` (the file `from`) unless it is null.
+Result<ByteSeq> BuildImage(const std::vector<StoredWordPair>& pairs, const std::string& password,
+                           sqlite3* keep_from, const std::string& from) {
   sqlite3* raw = nullptr;
   const int rc =
       sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -87,9 +88,7 @@ Result<ByteSeq> BuildDatabaseImage(const std::vector<StoredWordPair>& pairs,
   if (status.ok()) status = ExecuteSql(raw, kSchema);
   if (status.ok()) status = InsertVerifier(raw, password);
   if (status.ok()) status = InsertPairs(raw, pairs);
-  if (status.ok() && !keep_replacements_from.empty()) {
-    status = CopyReplacements(raw, keep_replacements_from, password);
-  }
+  if (status.ok() && keep_from != nullptr) status = CopyReplacements(raw, keep_from, from);
   if (status.ok()) status = ExecuteSql(raw, "COMMIT");
   if (!status.ok()) return status;
   sqlite3_int64 size = 0;
@@ -98,6 +97,65 @@ Result<ByteSeq> BuildDatabaseImage(const std::vector<StoredWordPair>& pairs,
   ByteSeq bytes(reinterpret_cast<const char*>(image), static_cast<std::size_t>(size));
   sqlite3_free(image);
   return bytes;
+}
+
+// Takes the write lock of the database file `path` open on `db`: ends write-ahead logging,
+// which checkpoints the log and fails while another connection uses it, then begins an
+// exclusive transaction, which rolls back a hot journal and keeps every other connection
+// out until `db` is closed.
+Status TakeWriteLock(sqlite3* db, const std::string& path) {
+  Status status = ExecuteSql(db, "PRAGMA journal_mode = DELETE");
+  if (status.ok()) status = ExecuteSql(db, "BEGIN EXCLUSIVE");
+  return status.ok() ? status : status.WithContext(path);
+}
+
+// Removes the files in which SQLite keeps changes of `path` beside it.
+Status RemoveSidecarFiles(const std::string& path) {
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    const std::string sidecar = path + suffix;
+    if (::unlink(sidecar.c_str()) != 0 && errno != ENOENT) {
+      return {ErrorCode::kIoError, sidecar + ": " + std::strerror(errno)};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<ByteSeq> BuildDatabaseImage(const std::vector<StoredWordPair>& pairs,
+                                   const std::string& password) {
+  return BuildImage(pairs, password, nullptr, "");
+}
+
+Status ReplaceDatabaseFile(const std::string& path, const std::vector<StoredWordPair>& pairs,
+                           const std::string& password, bool keep_replacements,
+                           const std::function<Status(const ByteSeq&)>& put_in_place) {
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  SqliteHandle old;  // holds the lock until the new file is in place
+  if (exists && keep_replacements) {
+    Result<SqliteHandle> opened = OpenDatabaseFile(path, password, /*read_only=*/false);
+    if (!opened.ok()) return opened.status();
+    old = std::move(opened).value();
+    if (Status locked = TakeWriteLock(old.get(), path); !locked.ok()) return locked;
+  } else if (exists && S_ISREG(info.st_mode)) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    old.reset(raw);
+    Status locked = SqliteError(raw, rc, path);
+    if (locked.ok()) {
+      sqlite3_busy_timeout(raw, 100);  // rides out another program's brief write, as opening does
+      locked = TakeWriteLock(raw, path);
+    }
+    if (locked.code() == ErrorCode::kBusy) return locked;
+    // Any other failure: a file SQLite cannot use has nothing to lock.
+    if (!locked.ok()) old.reset();
+  }
+  const Result<ByteSeq> image =
+      BuildImage(pairs, password, keep_replacements ? old.get() : nullptr, path);
+  if (!image.ok()) return image.status();
+  if (Status removed = RemoveSidecarFiles(path); !removed.ok()) return removed;
+  return put_in_place(*image);
 }
 
 }  // namespace qinghe

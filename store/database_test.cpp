@@ -1,5 +1,7 @@
 // The connection, the password verifier and the making of database files.
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "sha256.h"
 #include "store_test_util.h"
@@ -118,6 +120,14 @@ TEST_F(DatabaseConnectionTest, RefusesAFileThatAnotherConnectionHoldsLocked) {
   EXPECT_TRUE(cursor.LastStatus().ok());
 }
 
+// Puts the new image in `target`, beside the file being replaced, so both can be read.
+std::function<Status(const ByteSeq&)> WriteTo(const std::string& target) {
+  return [target](const ByteSeq& image) {
+    std::ofstream(target, std::ios::binary) << image;
+    return Status();
+  };
+}
+
 TEST_F(DatabaseConnectionTest, NewFileKeepsTheReplacementsOfTheOldOne) {
   WriteDatabase({{"a", "b"}}, path_);
   {
@@ -136,11 +146,10 @@ TEST_F(DatabaseConnectionTest, NewFileKeepsTheReplacementsOfTheOldOne) {
   }
   Sql(path_, "UPDATE th SET b = x'ff81' WHERE id = 2");  // a blob survives as a blob
 
-  const Result<ByteSeq> image =
-      BuildDatabaseImage({{"x", "y"}, {"z", "w"}}, kDatabasePassword, path_);
-  ASSERT_TRUE(image.ok()) << image.status().message();
   const std::string rebuilt = dir_ + "/rebuilt.mdb";
-  std::ofstream(rebuilt, std::ios::binary) << *image;
+  const Status replaced = ReplaceDatabaseFile(path_, {{"x", "y"}, {"z", "w"}}, kDatabasePassword,
+                                              true, WriteTo(rebuilt));
+  ASSERT_TRUE(replaced.ok()) << replaced.message();
   EXPECT_EQ(Sql(rebuilt, "SELECT group_concat(id || a || d || typeof(b), ' ') FROM th"),
             "1one1null 2two1blob");
   EXPECT_EQ(Sql(rebuilt, "SELECT hex(b) FROM th WHERE id = 2"), "FF81");
@@ -148,11 +157,105 @@ TEST_F(DatabaseConnectionTest, NewFileKeepsTheReplacementsOfTheOldOne) {
   Sql(rebuilt, "INSERT INTO th (a) VALUES ('four')");
   EXPECT_EQ(Sql(rebuilt, "SELECT id FROM th WHERE a = 'four'"), "4");
 
-  // An old file that cannot be read stops the build instead of losing its list.
-  const Result<ByteSeq> wrong = BuildDatabaseImage({}, "000000000", path_);
-  EXPECT_EQ(wrong.status().message(), path_ + ": wrong password");
-  const Result<ByteSeq> missing = BuildDatabaseImage({}, kDatabasePassword, dir_ + "/missing.mdb");
-  EXPECT_EQ(missing.status().code(), ErrorCode::kNotFound);
+  // An old file that cannot be read stops the step instead of losing its list.
+  const Status wrong = ReplaceDatabaseFile(path_, {}, "000000000", true, WriteTo(rebuilt));
+  EXPECT_EQ(wrong.message(), path_ + ": wrong password");
+}
+
+// Another program's connection on the old file, as a second SQLite connection.
+class OtherProgram {
+ public:
+  explicit OtherProgram(const std::string& path) {
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  }
+  ~OtherProgram() { sqlite3_close(db_); }
+  int Run(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST_F(DatabaseConnectionTest, ReplacementHoldsTheWriteLockUntilTheNewFileIsInPlace) {
+  WriteDatabase({{"a", "b"}}, path_);
+  OtherProgram other(path_);
+  ASSERT_EQ(other.Run("INSERT INTO th (a, d) VALUES ('before', 1)"), SQLITE_OK);
+  const std::string rebuilt = dir_ + "/rebuilt.mdb";
+  int refused = SQLITE_OK;
+  const Status replaced =
+      ReplaceDatabaseFile(path_, {{"x", "y"}}, kDatabasePassword, true, [&](const ByteSeq& image) {
+        // Between the copy of th and the new file's arrival no commit can slip in and be
+        // lost: the other program has to wait.
+        refused = other.Run("INSERT INTO th (a, d) VALUES ('during', 1)");
+        return WriteTo(rebuilt)(image);
+      });
+  ASSERT_TRUE(replaced.ok()) << replaced.message();
+  EXPECT_EQ(refused, SQLITE_BUSY);
+  EXPECT_EQ(Sql(rebuilt, "SELECT group_concat(a) FROM th"), "before");
+}
+
+TEST_F(DatabaseConnectionTest, ReplacementIsRefusedWhileAnotherProgramHoldsTheFile) {
+  struct Case {
+    const char* what;
+    const char* setup;  // run by the other program, which keeps its connection open
+    bool keep_replacements;
+  };
+  const std::vector<Case> cases = {
+      {"an open write transaction", "BEGIN IMMEDIATE; INSERT INTO th (a) VALUES ('x')", true},
+      {"an open write transaction (--force)", "BEGIN IMMEDIATE", false},
+      {"a read transaction", "BEGIN; SELECT count(*) FROM ck", false},
+      {"a write-ahead log in use", "PRAGMA journal_mode = WAL; SELECT count(*) FROM th", true},
+  };
+  for (const Case& c : cases) {
+    WriteDatabase({{"a", "b"}}, path_);
+    bool written = false;
+    {
+      OtherProgram other(path_);
+      ASSERT_EQ(other.Run(c.setup), SQLITE_OK) << c.what;
+      const Status replaced = ReplaceDatabaseFile(path_, {{"x", "y"}}, kDatabasePassword,
+                                                  c.keep_replacements, [&](const ByteSeq&) {
+                                                    written = true;
+                                                    return Status();
+                                                  });
+      EXPECT_EQ(replaced.code(), ErrorCode::kBusy) << c.what;
+      EXPECT_NE(replaced.message().find(path_ + ": the database is in use by another program"),
+                std::string::npos)
+          << c.what << ": " << replaced.message();
+    }
+    EXPECT_FALSE(written) << c.what;
+    std::filesystem::remove(path_ + "-wal");
+    std::filesystem::remove(path_ + "-shm");
+    std::filesystem::remove(path_);
+  }
+}
+
+TEST_F(DatabaseConnectionTest, ReplacementRemovesTheFilesBesideTheOldOne) {
+  for (const bool keep : {false, true}) {
+    WriteDatabase({{"a", "b"}}, path_);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+      std::ofstream(path_ + suffix, std::ios::binary) << "left over";
+    }
+    std::vector<std::string> present_while_writing;
+    const Status replaced =
+        ReplaceDatabaseFile(path_, {{"x", "y"}}, kDatabasePassword, keep, [&](const ByteSeq&) {
+          for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            present_while_writing.push_back(entry.path().filename().string());
+          }
+          return Status();
+        });
+    ASSERT_TRUE(replaced.ok()) << replaced.message();
+    EXPECT_EQ(present_while_writing, std::vector<std::string>{kDatabaseFileName}) << keep;
+  }
+  // Beside a file that is no database, and beside no file at all, they go as well.
+  for (const bool file : {true, false}) {
+    std::filesystem::remove(path_);
+    if (file) std::ofstream(path_, std::ios::binary) << "not a database";
+    std::ofstream(path_ + "-journal", std::ios::binary) << "left over";
+    ASSERT_TRUE(ReplaceDatabaseFile(path_, {}, kDatabasePassword, false, WriteTo(path_)).ok());
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+    EXPECT_EQ(Sql(path_, "SELECT count(*) FROM ck"), "0");
+  }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class StoreFileTest : public TempDirTest {
 
   // Writes a database file with `pairs` in ck (as stored) and an empty th.
   void WriteDatabase(const std::vector<StoredWordPair>& pairs, const std::string& path) {
-    const Result<ByteSeq> image = BuildDatabaseImage(pairs, kDatabasePassword, "");
+    const Result<ByteSeq> image = BuildDatabaseImage(pairs, kDatabasePassword);
     ASSERT_TRUE(image.ok()) << image.status().message();
     std::ofstream(path, std::ios::binary) << *image;
   }

@@ -44,7 +44,7 @@ inline void WriteDatabase(const QString& path,
   for (const auto& [a, b] : pairs) {
     stored.emplace_back(Unscramble(Gbk(a.toStdString())), Unscramble(Gbk(b.toStdString())));
   }
-  const Result<ByteSeq> image = BuildDatabaseImage(stored, kDatabasePassword, "");
+  const Result<ByteSeq> image = BuildDatabaseImage(stored, kDatabasePassword);
   QVERIFY2(image.ok(), image.status().message().c_str());
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
