@@ -156,7 +156,7 @@ int RunDbBuild(const Args& args) {
   }
   std::cerr << kName << EscapeControls(options.out) << ": " << pairs.size() << " pairs";
   if (dropped > 0) std::cerr << ", " << dropped << " repeated or reversed pairs dropped";
-  if (!keep_from.empty()) std::cerr << ", replacement list kept";
+  if (!keep_from.empty()) std::cerr << ", replacement list and protected words kept";
   std::cerr << "\n";
   return 0;
 }
