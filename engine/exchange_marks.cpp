@@ -21,7 +21,8 @@ std::string LowerAscii(std::string_view name) {
 }
 
 // True when the markup piece `tag` is the start or end tag of an element whose content
-// the browser reads as plain text (title, textarea).
+// the browser does not read as markup (title, textarea, xmp, iframe, noembed, noframes,
+// noscript, plaintext).
 bool IsPlainTextElementTag(std::string_view tag) {
   const std::size_t at = tag.starts_with("</") ? 2 : 1;
   std::size_t end = at;
@@ -30,7 +31,11 @@ bool IsPlainTextElementTag(std::string_view tag) {
     ++end;
   }
   const std::string name = LowerAscii(tag.substr(at, end - at));
-  return name == "title" || name == "textarea";
+  for (const char* element :
+       {"title", "textarea", "xmp", "iframe", "noembed", "noframes", "noscript", "plaintext"}) {
+    if (name == element) return true;
+  }
+  return false;
 }
 
 }  // namespace

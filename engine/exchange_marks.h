@@ -28,8 +28,8 @@ GbkText RemoveMarks(std::string_view text);
 // The text of `marked` without marks, with `open_tag` and `close_tag` around each marked
 // word that a browser shows as text: an open mark followed by a close mark, no other mark
 // between, both within one stretch of article text (SplitHtml of the unmarked text) that
-// is not inside a title or textarea element, whose text is never markup. Other marks are
-// dropped.
+// is not inside an element whose content the browser does not read as markup (title,
+// textarea, xmp, iframe, noembed, noframes, noscript, plaintext). Other marks are dropped.
 GbkText MarksToHtml(std::string_view marked, std::string_view open_tag, std::string_view close_tag);
 
 }  // namespace qinghe

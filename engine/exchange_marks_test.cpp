@@ -37,6 +37,7 @@ TEST(ExchangeMarksTest, OnlyWordsShownAsTextBecomeHighlighted) {
       // Title and textarea content is plain text to the browser: a tag there would show.
       {"<title>[美丽]</title><p>[美丽]", "<title>美丽</title><p><m>美丽</m>"},
       {"<TEXTAREA>[花]</textarea>", "<TEXTAREA>花</textarea>"},
+      {"<noscript>[花]</noscript>[花]", "<noscript>花</noscript><m>花</m>"},
       // Marks around or inside markup, or unpaired, are dropped.
       {"[美<b>丽]", "美<b>丽"},
       {"<a title=\"[美丽]\">花</a>", "<a title=\"美丽\">花</a>"},
