@@ -644,17 +644,27 @@ class MainWindowTest : public QObject {
   }
 
   // The window and qinghe-cli run the same session: one article, the same options, the
-  // same bytes.
+  // same bytes, in both modes.
+  void windowAndCommandLineGiveTheSameResult_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("flags");
+    QTest::newRow("normal") << 0 << QStringList();
+    QTest::newRow("careful") << 1 << QStringList{QStringLiteral("--careful")};
+  }
   void windowAndCommandLineGiveTheSameResult() {
+    QFETCH(int, mode);
+    QFETCH(QStringList, flags);
     SetOptions(false, true, true, false);
-    const GbkText article = Gbk("<p>第一段很美丽</p><br><p>第二段很快乐</p>");
+    Control<QComboBox>("组合框_模式选择")->setCurrentIndex(mode);
+    const GbkText article = Gbk("<p title=\"美丽\">第一段很美丽</p><br><p>第二段很快乐</p>");
     window_->Bridge().SetEditorHtml(article);
     const GbkText read = window_->Bridge().GetEditorHtml();
     QProcess cli;
     cli.start(qEnvironmentVariable("QINGHE_BIN_DIR") + QStringLiteral("/qinghe-cli"),
-              {QStringLiteral("rewrite"), QStringLiteral("--db"),
-               program_dir_.filePath(QString::fromLatin1(kDatabaseFileName)),
-               QStringLiteral("--reverse"), QStringLiteral("--to-traditional")});
+              QStringList{QStringLiteral("rewrite"), QStringLiteral("--db"),
+                          program_dir_.filePath(QString::fromLatin1(kDatabaseFileName)),
+                          QStringLiteral("--reverse"), QStringLiteral("--to-traditional")} +
+                  flags);
     QVERIFY(cli.waitForStarted());
     cli.write(read.data(), static_cast<qint64>(read.size()));
     cli.closeWriteChannel();
@@ -664,8 +674,11 @@ class MainWindowTest : public QObject {
     QVERIFY(from_cli.contains(ConvertScript(Gbk("漂亮"), 4).c_str()));
     // The result pane shows the window's result as it shows the tool's bytes.
     const GbkText from_window = Rewrite(article);
+    Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
     window_->Bridge().ShowResultHtml(std::string(from_cli.constData(), from_cli.size()));
     QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), from_window);
+    // Only the normal mode rewrites the attribute value.
+    QCOMPARE(from_cli.contains(ConvertScript(Gbk("title=\"美丽\""), 4).c_str()), mode == 1);
   }
 
   // Every way an article could run a script, in the editor pane and, after a rewrite, in
