@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints their figures: script conversion throughput, the word
 # table walk, the synonym exchange (indexed, careful and row by row, and with lists of
-# one-character words), whole `qinghe-cli rewrite` processes with 100,000 word pairs on
-# 20 KB articles and with the shipped list on a 100 MB article, the sentence shuffle and
-# a batch of 1,000 articles with one job and with two, and db build of 1,000,000 pairs.
+# one-character words), whole `qinghe-cli rewrite` processes (normal and careful mode) with
+# 100,000 word pairs on 20 KB articles and with the shipped list on a 100 MB article, the
+# sentence shuffle, a batch of 1,000 articles with one job and with two, and db build of
+# 1,000,000 pairs.
 # Run after scripts/setup.sh (or the README's test command) has built the project.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -85,18 +86,20 @@ with open(f"{work}/article.html", "wb") as out:
 PY
 build/bin/qinghe-cli db build --synonyms "$work/pairs.txt" --out "$work/words.mdb" 2>/dev/null
 
-# Median and best wall-clock time of 15 runs of `qinghe-cli rewrite --db DB ARTICLE`.
+# Median and best wall-clock time of 15 runs of `qinghe-cli rewrite --db DB ARTICLE` in the
+# normal mode and in the careful mode (--careful).
 time_rewrite() {
   build/bin/qinghe-cli rewrite --db "$1" "$2" >/dev/null
   python3 - "$1" "$2" <<'PY'
 import statistics, subprocess, sys, time
-times = []
-for _ in range(15):
-    start = time.perf_counter()
-    subprocess.run(["build/bin/qinghe-cli", "rewrite", "--db", sys.argv[1], sys.argv[2]],
-                   check=True, stdout=subprocess.DEVNULL)
-    times.append(time.perf_counter() - start)
-print(f"median {statistics.median(times) * 1000:.1f} ms, best {min(times) * 1000:.1f} ms over {len(times)} runs")
+for label, extra in (("normal ", []), ("careful", ["--careful"])):
+    times = []
+    for _ in range(15):
+        start = time.perf_counter()
+        subprocess.run(["build/bin/qinghe-cli", "rewrite", *extra, "--db", sys.argv[1], sys.argv[2]],
+                       check=True, stdout=subprocess.DEVNULL)
+        times.append(time.perf_counter() - start)
+    print(f"{label}  median {statistics.median(times) * 1000:.1f} ms, best {min(times) * 1000:.1f} ms over {len(times)} runs")
 PY
 }
 time_rewrite "$work/words.mdb" "$work/article.html"
@@ -108,14 +111,20 @@ build/bench/exchange_inputs list 100000 25 >"$work/single.txt"
 build/bench/exchange_inputs han-article 20 1 100000 25 >"$work/han.html"
 build/bin/qinghe-cli db build --synonyms "$work/single.txt" --out "$work/single.mdb" 2>/dev/null
 time_rewrite "$work/single.mdb" "$work/han.html"
-echo "peak memory $(/usr/bin/time -f %M build/bin/qinghe-cli rewrite --db "$work/single.mdb" "$work/han.html" 2>&1 >/dev/null) KB"
+echo "peak memory $(/usr/bin/time -f %M build/bin/qinghe-cli rewrite --db "$work/single.mdb" "$work/han.html" 2>&1 >/dev/null) KB (normal)," \
+  "$(/usr/bin/time -f %M build/bin/qinghe-cli rewrite --careful --db "$work/single.mdb" "$work/han.html" 2>&1 >/dev/null) KB (careful)"
 
 echo
 echo "== Whole process: qinghe-cli rewrite, the shipped list, 100 MB article"
 build/bench/exchange_inputs article 102400 >"$work/big.html"
 build/bin/qinghe-cli db build --synonyms assets/synonyms.txt --out "$work/shipped.mdb" 2>/dev/null
-/usr/bin/time -f "%e s wall, %U s user, peak memory %M KB" \
-  build/bin/qinghe-cli rewrite --db "$work/shipped.mdb" "$work/big.html" 2>&1 >/dev/null | tail -1
+for mode in normal careful; do
+  flags=()
+  [[ $mode == careful ]] && flags=(--careful)
+  printf '%-8s ' "$mode"
+  /usr/bin/time -f "%e s wall, %U s user, peak memory %M KB" \
+    build/bin/qinghe-cli rewrite "${flags[@]}" --db "$work/shipped.mdb" "$work/big.html" 2>&1 >/dev/null | tail -1
+done
 
 echo
 echo "== qinghe-cli db build, 1,000,000 pairs of two- and three-character words"

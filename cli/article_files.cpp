@@ -33,24 +33,25 @@ class Batch {
     for (std::size_t n = next_++; n < jobs_.size(); n = next_++) {
       const Job& job = jobs_[n];
       Status done = job.skipped;
+      std::string note;
       if (done.ok()) {
         try {
-          done = ProcessOne(job, change);
+          done = ProcessOne(job, change, note);
         } catch (const std::bad_alloc&) {
           done = Status(ErrorCode::kOutOfMemory, job.file + ": out of memory");
         }
       }
-      Finish(job, done);
+      Finish(job, done, note);
     }
   }
   // Takes inputs like Work, failing each with `status` (a worker that could not start).
   void FailAll(const Status& status) {
-    for (std::size_t n = next_++; n < jobs_.size(); n = next_++) Finish(jobs_[n], status);
+    for (std::size_t n = next_++; n < jobs_.size(); n = next_++) Finish(jobs_[n], status, "");
   }
   int failed() const { return failed_; }
 
  private:
-  Status ProcessOne(const Job& job, const ArticleChange& change) {
+  Status ProcessOne(const Job& job, const ArticleChange& change, std::string& note) {
     Result<std::string> bytes = ReadWholeFile(job.file);
     if (!bytes.ok()) return bytes.status();
     bool utf8 = false;
@@ -60,14 +61,14 @@ class Batch {
       std::cerr << "qinghe-cli " << command_ << ": " << EscapeControls(job.file)
                 << ": read as UTF-8 (valid UTF-8 that is not plain ASCII)\n";
     }
-    Result<GbkText> result = change(std::move(article));
+    Result<GbkText> result = change(std::move(article), note);
     if (!result.ok()) return result.status().WithContext(job.file);
     const std::string out = EncodeArticle(*result, options_.output);
     if (job.target.empty()) return WriteStandardOutput(out);
     return WriteFileAtomically(job.target, out, /*overwrite=*/true);
   }
 
-  void Finish(const Job& job, const Status& done) {
+  void Finish(const Job& job, const Status& done, const std::string& note) {
     const std::lock_guard lock(lines_);
     ++completed_;
     if (!options_.out_dir.empty()) {
@@ -77,6 +78,8 @@ class Batch {
     if (!done.ok()) {
       ReportError(command_, done);
       ++failed_;
+    } else if (!note.empty()) {
+      std::cerr << EscapeControls(job.file) << ": " << note << "\n";
     }
   }
 

@@ -22,8 +22,9 @@ struct ArticleFiles {
   bool replace_inputs = false;  // an input in out_dir may be replaced by its own result
 };
 
-// How one worker changes an article.
-using ArticleChange = std::function<Result<GbkText>(GbkText article)>;
+// How one worker changes an article. It may set `note` to a line about the article, which
+// is written on standard error as "FILE: note" once the file has succeeded.
+using ArticleChange = std::function<Result<GbkText>(GbkText article, std::string& note)>;
 
 // Makes the change of one worker: every worker has its own (its own database connection),
 // so that workers share nothing. Called once for each worker, on the worker's thread but

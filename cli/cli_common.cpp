@@ -38,6 +38,13 @@ constexpr const char* kRewriteUsage =
     "  --reverse                 reverse the order of the paragraphs\n"
     "  --to-traditional          give the result in traditional script\n"
     "  --shuffle                 shuffle the sentences\n"
+    "  --careful                 careful mode (精准模式): exchange whole words of the\n"
+    "                            article text only, in one pass, never inside markup\n"
+    "  --protect FILE            protected words, one a line (UTF-8), that no exchange\n"
+    "                            changes; added to those stored in the word database\n"
+    "  --stats                   write \"FILE: 替换 N 处 · 改动 X.X%\" on standard error for\n"
+    "                            each file: the words exchanged and the share of the\n"
+    "                            article's text characters they changed\n"
     "  --seed N                  seed of the shuffle (0 to 4294967295), for repeatable runs:\n"
     "                            each file's shuffle then depends only on N and the file\n"
     "  -o DIR                    write each result to DIR under its file's name (DIR is\n"
@@ -109,6 +116,7 @@ constexpr const char* kDbBuildUsage =
     "  --out PATH                the database file to write\n"
     "  --force                   replace an existing PATH\n"
     "  --keep-replacements       replace an existing PATH, keeping its replacement list\n"
+    "                            and its protected words\n"
     "  -h, --help                show this help\n";
 
 }  // namespace

@@ -162,7 +162,8 @@ int RunDbBuild(const Args& args) {
   }
   std::cerr << kName << EscapeControls(options.out) << ": " << pairs.size() << " pairs";
   if (dropped > 0) std::cerr << ", " << dropped << " repeated or reversed pairs dropped";
-  if (exists && options.keep_replacements) std::cerr << ", replacement list kept";
+  if (exists && options.keep_replacements)
+    std::cerr << ", replacement list and protected words kept";
   std::cerr << "\n";
   return 0;
 }

@@ -122,7 +122,7 @@ TEST_F(DbBuildTest, ReplacesAnExistingFileOnlyWhenAskedTo) {
   EXPECT_EQ(RunCli({"db", "build", "--synonyms", list_, "--out", out_, "--bogus"}).status, 2);
 }
 
-TEST_F(DbBuildTest, RebuildKeepsTheReplacementList) {
+TEST_F(DbBuildTest, RebuildKeepsTheReplacementListAndTheProtectedWords) {
   WriteList("a,b\n");
   ASSERT_EQ(Build({"--keep-replacements"}).status, 0);  // nothing to keep yet
   {
@@ -136,6 +136,12 @@ TEST_F(DbBuildTest, RebuildKeepsTheReplacementList) {
     ASSERT_TRUE(cursor.WriteText("c", "http://example.com/"));
     ASSERT_TRUE(cursor.WriteBool("d", true));
     ASSERT_TRUE(cursor.SaveRecord());
+    ASSERT_TRUE(cursor.OpenTable("bh"));
+    for (const char* word : {"天气", "应用程序"}) {
+      ASSERT_TRUE(cursor.AddRecord());
+      ASSERT_TRUE(cursor.WriteText("a", Gbk(word)));
+      ASSERT_TRUE(cursor.SaveRecord());
+    }
   }
   WriteList("c,d\ne,f\n");
   const CliRun r = Build({"--keep-replacements"});
@@ -150,6 +156,12 @@ TEST_F(DbBuildTest, RebuildKeepsTheReplacementList) {
   EXPECT_EQ(cursor.ReadText("a"), Gbk("青禾"));
   EXPECT_EQ(cursor.ReadText("c"), "http://example.com/");
   EXPECT_TRUE(cursor.ReadBool("d"));
+  // The protected words are kept with the list, in their order.
+  ASSERT_TRUE(cursor.OpenTable("bh"));
+  EXPECT_EQ(cursor.RecordCount(), 2);
+  EXPECT_EQ(cursor.ReadText("a"), Gbk("天气"));
+  ASSERT_TRUE(cursor.MoveToNext());
+  EXPECT_EQ(cursor.ReadText("a"), Gbk("应用程序"));
 
   // A file that cannot be read is left alone instead of being replaced.
   std::ofstream(out_, std::ios::binary) << "not a database";

@@ -138,7 +138,8 @@ int RunLinks(const Args& args) {
   ArticleFiles articles = parsed->articles;
   articles.jobs = 1;
   return ProcessArticles(kCommand, articles, [&]() -> Result<ArticleChange> {
-    return ArticleChange([&](GbkText article) { return ApplyLinkReplacements(cursor, article); });
+    return ArticleChange(
+        [&](GbkText article, std::string&) { return ApplyLinkReplacements(cursor, article); });
   });
 }
 

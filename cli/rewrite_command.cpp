@@ -1,13 +1,16 @@
 // qinghe-cli rewrite: the window's rewrite on files and folders, through the same session.
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "article_files.h"
 #include "commands.h"
+#include "cp936.h"
 #include "database.h"
 #include "file_io.h"
 #include "rewrite_session.h"
@@ -21,6 +24,8 @@ struct RewriteArgs {
   std::string db;
   bool traditional = false, reverse = false, to_traditional = false, shuffle = false;
   bool force = false;
+  bool careful = false, stats = false;
+  std::string protect_file;
   std::optional<std::uint32_t> seed;
   unsigned jobs = 0;  // 0: one per core
   std::string out_dir;
@@ -34,7 +39,7 @@ class FileHost final : public RewriteHost {
   FileHost(const RewriteArgs& args, GbkText article) : args_(args), article_(std::move(article)) {}
   bool SimplifiedChecked() override { return !args_.traditional; }
   bool TraditionalChecked() override { return args_.traditional; }
-  int ModeSelection() override { return 0; }
+  int ModeSelection() override { return args_.careful ? kCarefulMode : kNormalMode; }
   bool ReverseParagraphs() override { return args_.reverse; }
   bool OutputTraditional() override { return args_.to_traditional; }
   bool ShuffleSentences() override { return args_.shuffle; }
@@ -76,8 +81,12 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
       parsed.shuffle = true;
     } else if (arg == "--force") {
       parsed.force = true;
+    } else if (arg == "--careful") {
+      parsed.careful = true;
+    } else if (arg == "--stats") {
+      parsed.stats = true;
     } else if (arg == "--db" || arg == "-o" || arg == "--seed" || arg == "--input-encoding" ||
-               arg == "--output-encoding" || arg == "-j" || arg == "--jobs") {
+               arg == "--output-encoding" || arg == "-j" || arg == "--jobs" || arg == "--protect") {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
         status = UsageError(kCommand, arg + " needs a value");
         return std::nullopt;
@@ -85,6 +94,7 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
       const std::string& v = args[++i];
       if (arg == "--db") parsed.db = v;
       if (arg == "-o") parsed.out_dir = v;
+      if (arg == "--protect") parsed.protect_file = v;
       if (arg == "--seed") {
         std::uint32_t seed = 0;
         const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
@@ -123,6 +133,40 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
   return parsed;
 }
 
+// The words of a file of protected words: one a line, UTF-8, line ends LF or CR LF; blank
+// lines are skipped. The error names the file and the line that is not UTF-8 code page 936
+// text.
+Result<std::vector<GbkText>> ReadProtectedWords(const std::string& path) {
+  Result<std::string> bytes = ReadWholeFile(path);
+  if (!bytes.ok()) return bytes.status();
+  std::vector<GbkText> words;
+  std::size_t line_no = 0;
+  for (std::size_t begin = 0; begin < bytes->size();) {
+    std::size_t end = bytes->find('\n', begin);
+    if (end == std::string::npos) end = bytes->size();
+    std::string_view line = std::string_view(*bytes).substr(begin, end - begin);
+    begin = end + 1;
+    ++line_no;
+    if (line_no == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty()) continue;
+    const std::optional<GbkText> word = Utf8ToGbk(line);
+    if (!word) {
+      return Status(ErrorCode::kInvalid, path + ": line " + std::to_string(line_no) +
+                                             ": not UTF-8 text that code page 936 can write");
+    }
+    words.push_back(*word);
+  }
+  return words;
+}
+
+// "替换 N 处 · 改动 X.X%".
+std::string StatsLine(const ExchangeStats& stats) {
+  char share[32];
+  std::snprintf(share, sizeof share, "%.1f", stats.ChangedShare() * 100.0);
+  return "替换 " + std::to_string(stats.replacements) + " 处 · 改动 " + share + "%";
+}
+
 }  // namespace
 
 int RunRewrite(const Args& args) {
@@ -134,6 +178,15 @@ int RunRewrite(const Args& args) {
     const std::uint32_t seed = *options.seed;
     SetTickSource([seed] { return seed; });
   }
+  std::vector<GbkText> protected_words;
+  if (!options.protect_file.empty()) {
+    Result<std::vector<GbkText>> read = ReadProtectedWords(options.protect_file);
+    if (!read.ok()) {
+      ReportError(kCommand, read.status());
+      return 1;
+    }
+    protected_words = std::move(read).value();
+  }
   // Each worker has its own session (connection, cursor, word pairs).
   std::mutex sessions_lock;
   std::vector<std::unique_ptr<RewriteSession>> sessions;
@@ -141,16 +194,22 @@ int RunRewrite(const Args& args) {
     Result<std::unique_ptr<RewriteSession>> opened = RewriteSession::Open(options.db);
     if (!opened.ok()) return opened.status().WithContext("cannot open the word database");
     RewriteSession* session = opened->get();
+    session->SetSessionProtectedWords(protected_words);
     {
       const std::lock_guard lock(sessions_lock);
       sessions.push_back(std::move(opened).value());
     }
-    return ArticleChange([session, &options](GbkText article) -> Result<GbkText> {
-      // With a seed, each file's shuffle depends only on the seed and the file.
-      if (options.seed) RestartRandomSequence();
-      FileHost host(options, WithCrLf(std::move(article)));
-      return session->Rewrite(host);
-    });
+    return ArticleChange(
+        [session, &options](GbkText article, std::string& note) -> Result<GbkText> {
+          // With a seed, each file's shuffle depends only on the seed and the file.
+          if (options.seed) RestartRandomSequence();
+          FileHost host(options, WithCrLf(std::move(article)));
+          if (!options.stats) return session->Rewrite(host);
+          ExchangeReport report;
+          Result<GbkText> result = session->Rewrite(host, &report);
+          if (result.ok()) note = StatsLine(report.stats);
+          return result;
+        });
   };
   return ProcessArticles(
       kCommand,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -318,6 +319,63 @@ TEST(RewriteDefaultDatabaseTest, TheSampleArticleIsVisiblyRewritten) {
   };
   EXPECT_EQ(count(r.out, "<p>"), count(sample, "<p>"));
   EXPECT_EQ(count(r.out, "<BR>"), count(sample, "\n"));
+}
+
+TEST_F(RewriteCommandTest, CarefulModeAndProtectedWords) {
+  std::ofstream(dir_ + "/protect.txt", std::ios::binary) << "\xEF\xBB\xBF美丽\r\n\n";
+  const std::string protect = dir_ + "/protect.txt";
+  const std::string path = Article("a.html", "<p title=\"美丽\">美丽的花，开心</p>");
+  struct Case {
+    std::vector<std::string> flags;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{}, "<p title=\"漂亮\">漂亮的花，快乐</p>"},
+      // Only article text, never attribute values.
+      {{"--careful"}, "<p title=\"美丽\">漂亮的花，快乐</p>"},
+      {{"--protect", protect}, "<p title=\"美丽\">美丽的花，快乐</p>"},
+      {{"--careful", "--protect", protect}, "<p title=\"美丽\">美丽的花，快乐</p>"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.flags;
+    args.push_back(path);
+    const CliRun r = Rewrite(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Gbk(c.expected)) << testing::PrintToString(c.flags);
+  }
+
+  CliRun r = Rewrite({"--protect", dir_ + "/missing.txt", path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("missing.txt: No such file or directory"), std::string::npos) << r.err;
+  std::ofstream(dir_ + "/bad.txt", std::ios::binary) << "美丽\n\xFF\n";
+  r = Rewrite({"--protect", dir_ + "/bad.txt", path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("bad.txt: line 2:"), std::string::npos) << r.err;
+  EXPECT_EQ(Rewrite({"--protect"}).status, 2);
+}
+
+TEST_F(RewriteCommandTest, StatsGoToStandardErrorForEachFile) {
+  // 美丽 and 开心 are 4 of the 10 characters of article text.
+  const std::string a = Article("a.html", "<p title=\"美丽\">美丽的花，让人开心。</p>");
+  const std::string b = Article("b.html", "没有可换的词");
+  for (const bool careful : {false, true}) {
+    std::vector<std::string> args{"--stats", a};
+    if (careful) args.insert(args.begin(), "--careful");
+    CliRun r = Rewrite(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, a + ": 替换 2 处 · 改动 40.0%\n");
+    // The result is the same as without the figures.
+    args.erase(std::find(args.begin(), args.end(), "--stats"));
+    EXPECT_EQ(r.out, Rewrite(args).out);
+
+    const std::string out = dir_ + "/out";
+    args = {"--stats", "-j", "1", "-o", out, a, b};
+    if (careful) args.insert(args.begin(), "--careful");
+    r = Rewrite(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "[1/2] " + a + "\n" + a + ": 替换 2 处 · 改动 40.0%\n[2/2] " + b + "\n" + b +
+                         ": 替换 0 处 · 改动 0.0%\n");
+  }
 }
 
 }  // namespace

@@ -114,8 +114,10 @@ CarefulExchanger& CarefulExchanger::operator=(CarefulExchanger&&) noexcept = def
 
 bool CarefulExchanger::Ready() const { return breaker_ && breaker_->words && breaker_->converter; }
 
-GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats) const {
+GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
+                                std::vector<TextSpan>* written) const {
   if (stats) *stats = ExchangeStats{0, 0, CountArticleChars(text)};
+  if (written) written->clear();
   if (!Ready() || words_.Empty()) return GbkText(text);
 
   UErrorCode status = U_ZERO_ERROR;
@@ -160,9 +162,12 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats) con
       if (c.begin < copied) continue;
       const GbkText& replacement = replacements_[c.id];
       out.append(run.substr(copied, c.begin - copied));
+      const std::size_t at = out.size();
       out.append(replacement);
       copied = c.end;
-      if (stats && replacement != run.substr(c.begin, c.end - c.begin)) {
+      if (replacement == run.substr(c.begin, c.end - c.begin)) continue;
+      if (written) written->push_back({at, out.size()});
+      if (stats) {
         ++stats->replacements;
         stats->changed_chars += CountArticleChars(run.substr(c.begin, c.end - c.begin));
       }

@@ -45,8 +45,11 @@ class CarefulExchanger {
   // replacements.
   bool Ready() const;
 
-  // The exchanged text; fills `stats` when given. Safe to call from several threads.
-  GbkText Apply(std::string_view text, ExchangeStats* stats = nullptr) const;
+  // The exchanged text; fills `stats` when given, and `written` with the places of the
+  // result where a word differing from the one it replaced was written (ascending).
+  // Safe to call from several threads.
+  GbkText Apply(std::string_view text, ExchangeStats* stats = nullptr,
+                std::vector<TextSpan>* written = nullptr) const;
 
  private:
   struct Breaker;

@@ -21,6 +21,7 @@ struct CharInfo {
   std::uint16_t code;  // the character's bytes: one byte as is, two as lead << 8 | trail
   bool in_text;        // inside a text piece or a character reference
   bool counted;        // a character of article text
+  std::size_t offset;  // of its first byte
 };
 
 std::vector<CharInfo> Characters(std::string_view html) {
@@ -35,7 +36,7 @@ std::vector<CharInfo> Characters(std::string_view html) {
       const auto code = static_cast<std::uint16_t>(
           length == 2 ? first << 8 | static_cast<unsigned char>(html[pos + 1]) : first);
       const bool counted = (text && !IsAsciiSpace(html[pos])) || (reference && pos == piece.begin);
-      chars.push_back({code, text || reference, counted});
+      chars.push_back({code, text || reference, counted, pos});
       pos += length;
     }
   }
@@ -55,7 +56,9 @@ std::size_t CountArticleChars(std::string_view html) {
       std::count_if(chars.begin(), chars.end(), [](const CharInfo& c) { return c.counted; }));
 }
 
-ExchangeStats CompareExchange(std::string_view before, std::string_view after) {
+ExchangeStats CompareExchange(std::string_view before, std::string_view after,
+                              std::vector<TextSpan>* changed_places) {
+  if (changed_places) changed_places->clear();
   const std::vector<CharInfo> old_chars = Characters(before);
   const std::vector<CharInfo> new_chars = Characters(after);
   const std::size_t old_size = old_chars.size(), new_size = new_chars.size();
@@ -70,25 +73,33 @@ ExchangeStats CompareExchange(std::string_view before, std::string_view after) {
 
   ExchangeStats stats;
   for (const CharInfo& c : old_chars) stats.text_chars += c.counted ? 1 : 0;
-  // The changed stretch being gathered: [begin, i) of `before`, and whether it is empty
-  // in `after` too (then nothing is pending).
-  std::size_t begin = 0;
+  // The changed stretch being gathered: [begin, i) of `before` and [begin_after, j) of
+  // `after`, and whether it is empty in both (then nothing is pending).
+  std::size_t begin = 0, begin_after = 0;
   bool pending = false;
-  const auto close_stretch = [&](std::size_t end) {
+  const auto offset_after = [&](std::size_t j) {
+    return j < new_size ? new_chars[j].offset : after.size();
+  };
+  const auto close_stretch = [&](std::size_t end, std::size_t end_after) {
     if (!pending) return;
     pending = false;
     std::size_t changed = 0;
     for (std::size_t k = begin; k < end; ++k) changed += old_chars[k].counted ? 1 : 0;
     const bool inserted_in_text = begin == end && ((begin < old_size && old_chars[begin].in_text) ||
                                                    (begin > 0 && old_chars[begin - 1].in_text));
-    if (changed > 0 || inserted_in_text) ++stats.replacements;
+    if (changed > 0 || inserted_in_text) {
+      ++stats.replacements;
+      if (changed_places && begin_after < end_after) {
+        changed_places->push_back({offset_after(begin_after), offset_after(end_after)});
+      }
+    }
     stats.changed_chars += changed;
   };
 
   std::size_t i = 0, j = 0;
   while (i < old_size || j < new_size) {
     if (i < old_size && j < new_size && old_chars[i].code == new_chars[j].code) {
-      close_stretch(i);
+      close_stretch(i, j);
       ++i;
       ++j;
       continue;
@@ -106,12 +117,15 @@ ExchangeStats CompareExchange(std::string_view before, std::string_view after) {
         }
       }
     }
-    if (!pending) begin = i;
+    if (!pending) {
+      begin = i;
+      begin_after = j;
+    }
     pending = true;
     i = next_i;
     j = next_j;
   }
-  close_stretch(i);
+  close_stretch(i, j);
   return stats;
 }
 

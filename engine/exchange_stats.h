@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
+
+#include "word_automaton.h"
 
 namespace qinghe {
 
@@ -32,7 +35,10 @@ std::size_t CountArticleChars(std::string_view html);
 // or is an insertion inside article text; `changed_chars` are the characters of article
 // text of `before` within the stretches. A character shared by a word and its synonym at
 // the same spot (美丽 → 美好) counts as kept, and neighbouring exchanged words make one
-// stretch, so the figures can be lower than the careful mode's own count.
-ExchangeStats CompareExchange(std::string_view before, std::string_view after);
+// stretch, so the figures can be lower than the careful mode's own count. When
+// `changed_places` is given it receives the places in `after` of the stretches counted as
+// replacements that are not empty there (ascending, disjoint, on character boundaries).
+ExchangeStats CompareExchange(std::string_view before, std::string_view after,
+                              std::vector<TextSpan>* changed_places = nullptr);
 
 }  // namespace qinghe

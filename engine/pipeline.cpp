@@ -5,15 +5,21 @@
 
 namespace qinghe {
 
+namespace {
+
+bool KnownMode(int mode) { return mode == kNormalMode || mode == kCarefulMode; }
+
+}  // namespace
+
 Result<GbkText> RunRewriteStages(RewriteHost& host, const SynonymStage& exchange) {
   GbkText text;
-  if (host.SimplifiedChecked() && host.ModeSelection() == 0) {
+  if (host.SimplifiedChecked() && KnownMode(host.ModeSelection())) {
     text = host.ReadArticle();
     text = NormalizeBreaks(text, host.ReverseParagraphs());
     Result<GbkText> exchanged = exchange(text);
     if (!exchanged.ok()) return exchanged.status();
     text = std::move(exchanged).value();
-  } else if (host.TraditionalChecked() && host.ModeSelection() == 0) {
+  } else if (host.TraditionalChecked() && KnownMode(host.ModeSelection())) {
     text = host.ReadArticle();
     text = NormalizeBreaks(text, host.ReverseParagraphs());
     text = ConvertScript(text, 3);

@@ -9,6 +9,11 @@
 
 namespace qinghe {
 
+// The modes of the mode box: both run the same stages; the careful mode exchanges synonyms
+// with CarefulExchanger (careful_exchange.h) in place of the normal exchange.
+inline constexpr int kNormalMode = 0;
+inline constexpr int kCarefulMode = 1;
+
 // The article and the options of one rewrite. Each is asked for at the moment its stage
 // is reached, so an option changed while a rewrite runs can still take effect in it.
 class RewriteHost {
@@ -16,7 +21,7 @@ class RewriteHost {
   virtual ~RewriteHost() = default;
   virtual bool SimplifiedChecked() = 0;   // the article is in simplified script
   virtual bool TraditionalChecked() = 0;  // the article is in traditional script
-  virtual int ModeSelection() = 0;        // 0 is the normal mode, in which the stages run
+  virtual int ModeSelection() = 0;        // kNormalMode, kCarefulMode, or a mode without stages
   virtual bool ReverseParagraphs() = 0;
   virtual bool OutputTraditional() = 0;
   virtual bool ShuffleSentences() = 0;
@@ -31,7 +36,8 @@ using SynonymStage = std::function<Result<GbkText>(std::string_view)>;
 // for a traditional article convert to simplified, exchange synonyms and convert back;
 // then convert to traditional when asked, shuffle sentences when asked. Returns the text
 // to show, or the synonym stage's error, which ends the rewrite at once. In a mode other
-// than 0 the article is not read and the text starts empty.
+// than kNormalMode and kCarefulMode the article is not read and the text starts empty. The
+// synonym stage asks for the mode again when it is reached, to choose its exchange.
 Result<GbkText> RunRewriteStages(RewriteHost& host, const SynonymStage& exchange);
 
 }  // namespace qinghe

@@ -95,13 +95,26 @@ TEST(PipelineTest, ReversalConversionAndShuffleFollowTheOptions) {
 }
 
 TEST(PipelineTest, OtherModeReadsNoArticle) {
-  FakeHost host;
-  host.mode = 1;
-  host.article = Gbk("美丽");
-  host.to_traditional = true;
-  MemoryCursor words = Words();
-  EXPECT_EQ(Rewrite(host, words), "");
-  EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), "article"), 0);
+  for (const int mode : {2, -1}) {
+    FakeHost host;
+    host.mode = mode;
+    host.article = Gbk("美丽");
+    host.to_traditional = true;
+    MemoryCursor words = Words();
+    EXPECT_EQ(Rewrite(host, words), "") << mode;
+    EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), "article"), 0) << mode;
+  }
+}
+
+TEST(PipelineTest, TheCarefulModeRunsTheSameStages) {
+  for (const int mode : {kNormalMode, kCarefulMode}) {
+    FakeHost host;
+    host.mode = mode;
+    host.article = Gbk("美丽");
+    host.to_traditional = true;
+    MemoryCursor words = Words();
+    EXPECT_EQ(Rewrite(host, words), ConvertScript(Gbk("漂亮"), 4)) << mode;
+  }
 }
 
 TEST(PipelineTest, OptionsAreReadWhenTheirStageIsReached) {

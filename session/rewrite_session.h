@@ -6,19 +6,36 @@
 #include <string>
 #include <vector>
 
+#include "careful_exchange.h"
 #include "database.h"
+#include "exchange_stats.h"
 #include "gbk_text.h"
 #include "pipeline.h"
+#include "protected_words.h"
 #include "status.h"
 #include "synonyms.h"
 
 namespace qinghe {
 
-// Owns the connection to one database file and the record cursor on it, and the word
-// pairs of table "ck": read once through the cursor, read again only when the file (or its
-// write-ahead log) has changed since. A word table that cannot be read fails the rewrite
-// with the store's reason and is not remembered, so the next rewrite tries again. Used by
-// one thread at a time.
+// What the synonym stage of one rewrite changed, for showing it. `mark` is the caller's
+// request; the rest is filled by the rewrite.
+struct ExchangeReport {
+  bool mark = false;    // asked for: `marked` with the exchanged words marked
+  bool ran = false;     // a synonym stage ran
+  ExchangeStats stats;  // of that stage: the careful exchanger's own count in the careful
+                        // mode, CompareExchange of its input and output in the normal mode
+  // When marking was asked for and the article holds no mark byte: the text to show with
+  // every exchanged word between kMarkOpen and kMarkClose (exchange_marks.h); RemoveMarks
+  // of it is the rewrite's result. Empty otherwise.
+  GbkText marked;
+};
+
+// Owns the connection to one database file and the record cursor on it, the word pairs of
+// table "ck" and the protected words of table "bh": read once through the cursor, read
+// again only when the file (or its write-ahead log) has changed since. A table that cannot
+// be read fails the rewrite with the store's reason and is not remembered, so the next
+// rewrite tries again. The careful mode's exchanger is built from the pairs and every
+// protected word once and kept until either list changes. Used by one thread at a time.
 class RewriteSession {
  public:
   // Opens the database file `path` with the build's password; the error names the file
@@ -29,11 +46,22 @@ class RewriteSession {
   RewriteSession& operator=(const RewriteSession&) = delete;
 
   // Runs the rewrite stages for `host`, which supplies the article and the options (each
-  // asked for when its stage is reached), and returns the text to show.
-  Result<GbkText> Rewrite(RewriteHost& host);
+  // asked for when its stage is reached), and returns the text to show. The synonym stage
+  // asks for the mode: kCarefulMode exchanges with the careful exchanger, any other mode
+  // with ExchangeIndexed; in both, protected words stay as they are. Fills `report` when
+  // given.
+  Result<GbkText> Rewrite(RewriteHost& host, ExchangeReport* report = nullptr);
 
   // The word pairs of table "ck" in the order the exchange applies them.
   Result<const std::vector<SynonymPair>*> Pairs();
+
+  // The protected words stored in table "bh", in stored order; a file made before the
+  // table existed has none.
+  Result<const std::vector<GbkText>*> StoredProtectedWords();
+  // Replaces the words of table "bh" with `words` (empty ones left out), all or nothing.
+  Status StoreProtectedWords(const std::vector<GbkText>& words);
+  // Words protected in this session's rewrites besides the stored ones; never stored.
+  void SetSessionProtectedWords(std::vector<GbkText> words);
 
   // The one record cursor on the database, for the other users of its tables; they close
   // and reopen it as they need.
@@ -44,12 +72,21 @@ class RewriteSession {
   explicit RewriteSession(std::string path) : path_(std::move(path)) {}
   // Size and modification time of the file and of its write-ahead log.
   std::string Stamp() const;
+  // Makes sure the pairs, the protected words and what is built from them (the careful
+  // exchanger only when `careful`) are current.
+  Status PrepareWords(bool careful);
 
   std::string path_;
   DatabaseConnection connection_;
   RecordCursor cursor_;
   std::vector<SynonymPair> pairs_;
   std::string pairs_stamp_;  // empty: the pairs have not been read
+  std::vector<GbkText> stored_protected_;
+  std::string protected_stamp_;  // empty: the stored protected words have not been read
+  std::vector<GbkText> session_protected_;
+  // Built from the lists above when first needed; null when a list has changed since.
+  std::unique_ptr<ProtectedWords> protected_;
+  std::unique_ptr<CarefulExchanger> careful_;
 };
 
 }  // namespace qinghe

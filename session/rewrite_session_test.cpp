@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "exchange_marks.h"
 #include "gbk_literal.h"
 #include "store_test_util.h"
 
@@ -20,13 +21,30 @@ struct FixedHost : RewriteHost {
   explicit FixedHost(GbkText text) : article(std::move(text)) {}
   bool SimplifiedChecked() override { return true; }
   bool TraditionalChecked() override { return false; }
-  int ModeSelection() override { return 0; }
+  int ModeSelection() override { return mode; }
   bool ReverseParagraphs() override { return false; }
-  bool OutputTraditional() override { return false; }
-  bool ShuffleSentences() override { return false; }
+  bool OutputTraditional() override { return to_traditional; }
+  bool ShuffleSentences() override { return shuffle; }
   GbkText ReadArticle() override { return article; }
   GbkText article;
+  int mode = kNormalMode;
+  bool to_traditional = false, shuffle = false;
 };
+
+std::vector<GbkText> GbkWords(const std::vector<std::string>& utf8) {
+  std::vector<GbkText> words;
+  for (const std::string& word : utf8) words.push_back(Gbk(word));
+  return words;
+}
+
+// "[" and "]" for the mark bytes.
+GbkText ShowMarks(GbkText text) {
+  for (char& c : text) {
+    if (c == kMarkOpen) c = '[';
+    if (c == kMarkClose) c = ']';
+  }
+  return text;
+}
 
 class RewriteSessionTest : public StoreFileTest {
  protected:
@@ -40,8 +58,9 @@ class RewriteSessionTest : public StoreFileTest {
     EXPECT_TRUE(session.ok()) << session.status().message();
     return session.ok() ? std::move(session).value() : nullptr;
   }
-  GbkText Rewrite(RewriteSession& session, const std::string& utf8) {
+  GbkText Rewrite(RewriteSession& session, const std::string& utf8, int mode = kNormalMode) {
     FixedHost host(Gbk(utf8));
+    host.mode = mode;
     Result<GbkText> result = session.Rewrite(host);
     EXPECT_TRUE(result.ok()) << result.status().message();
     return result.ok() ? *result : GbkText("(failed)");
@@ -148,6 +167,125 @@ TEST_F(RewriteSessionTest, AnUnreadableWordTableFailsAndIsNotRemembered) {
     session.reset();
     std::filesystem::remove(path_);
   }
+}
+
+TEST_F(RewriteSessionTest, ProtectedWordsStayInBothModes) {
+  WritePairs({{"美丽", "漂亮"}, {"开心", "快乐"}, {"今天", "今日"}});
+  struct Case {
+    int mode;
+    std::vector<std::string> stored, session;
+    const char* article;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {kNormalMode, {}, {}, "美丽，开心", "漂亮，快乐"},
+      {kCarefulMode, {}, {}, "美丽，开心", "漂亮，快乐"},
+      {kNormalMode, {"美丽"}, {}, "美丽，开心", "美丽，快乐"},
+      {kCarefulMode, {"美丽"}, {}, "美丽，开心", "美丽，快乐"},
+      {kNormalMode, {}, {"开心"}, "美丽，开心", "漂亮，开心"},
+      {kCarefulMode, {"美丽"}, {"开心"}, "美丽，开心", "美丽，开心"},
+      // A protected word is also kept from being cut by a word that straddles its start.
+      {kNormalMode, {"天气"}, {}, "今天气温", "今天气温"},
+      {kNormalMode, {"ASCII"}, {}, "ascii美丽", "ascii漂亮"},
+  };
+  std::unique_ptr<RewriteSession> session = OpenSession();
+  ASSERT_TRUE(session);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(session->StoreProtectedWords(GbkWords(c.stored)).ok());
+    session->SetSessionProtectedWords(GbkWords(c.session));
+    EXPECT_EQ(Rewrite(*session, c.article, c.mode), Gbk(c.expected))
+        << c.article << " mode " << c.mode;
+  }
+  // Stored in table "bh" in their order, without empty words.
+  ASSERT_TRUE(session->StoreProtectedWords(GbkWords({"天气", "", "应用程序"})).ok());
+  EXPECT_EQ(Sql(path_, "SELECT group_concat(a, ',') FROM bh"), "天气,应用程序");
+  ASSERT_TRUE(session->StoredProtectedWords().ok());
+  EXPECT_EQ(**session->StoredProtectedWords(), GbkWords({"天气", "应用程序"}));
+
+  // Another program changes the table: the next rewrite reads it again.
+  usleep(10000);
+  Sql(path_, "INSERT INTO bh (a) VALUES ('美丽')");
+  session->SetSessionProtectedWords({});
+  EXPECT_EQ(Rewrite(*session, "美丽，开心"), Gbk("美丽，快乐"));
+}
+
+TEST_F(RewriteSessionTest, AFileWithoutTheProtectedTableProtectsNothing) {
+  WritePairs({{"美丽", "漂亮"}});
+  Sql(path_, "DROP TABLE bh");
+  std::unique_ptr<RewriteSession> session = OpenSession();
+  ASSERT_TRUE(session);
+  EXPECT_EQ(Rewrite(*session, "美丽", kCarefulMode), Gbk("漂亮"));
+  const Status stored = session->StoreProtectedWords(GbkWords({"美丽"}));
+  EXPECT_EQ(stored.code(), ErrorCode::kNotFound);
+  EXPECT_EQ(stored.message(), path_ + ": table bh: no such table: bh");
+}
+
+TEST_F(RewriteSessionTest, ReportsWhatTheExchangeChangedAndMarksIt) {
+  WritePairs({{"美丽", "漂亮"}, {"开心", "快乐"}});
+  std::unique_ptr<RewriteSession> session = OpenSession();
+  ASSERT_TRUE(session);
+  const GbkText article = Gbk("<p title=\"美丽\">美丽的花，让人 开心。</p>");
+  for (const int mode : {kNormalMode, kCarefulMode}) {
+    FixedHost host(article);
+    host.mode = mode;
+    ExchangeReport report;
+    report.mark = true;
+    const Result<GbkText> result = session->Rewrite(host, &report);
+    ASSERT_TRUE(result.ok()) << result.status().message();
+    EXPECT_TRUE(report.ran);
+    // 美丽 and 开心 of the article text, 4 of its 10 characters (the space does not count);
+    // the normal mode also rewrites the attribute value, which is no article text.
+    EXPECT_EQ(report.stats.replacements, 2) << mode;
+    EXPECT_EQ(report.stats.changed_chars, 4u) << mode;
+    EXPECT_EQ(report.stats.text_chars, 10u) << mode;
+    EXPECT_DOUBLE_EQ(report.stats.ChangedShare(), 0.4);
+    const GbkText title = Gbk(mode == kNormalMode ? "漂亮" : "美丽");
+    EXPECT_EQ(ShowMarks(report.marked),
+              Gbk("<p title=\"") + title + Gbk("\">[漂亮]的花，让人 [快乐]。</p>"))
+        << mode;
+    EXPECT_EQ(*result, RemoveMarks(report.marked));
+  }
+  // A mode without stages runs no exchange.
+  FixedHost other(article);
+  other.mode = 2;
+  ExchangeReport report;
+  ASSERT_TRUE(session->Rewrite(other, &report).ok());
+  EXPECT_FALSE(report.ran);
+  EXPECT_EQ(report.stats.replacements, 0);
+}
+
+TEST_F(RewriteSessionTest, MarksChangeNothingOfTheResult) {
+  WritePairs({{"美丽", "漂亮"}, {"开心", "快乐"}});
+  std::unique_ptr<RewriteSession> session = OpenSession();
+  ASSERT_TRUE(session);
+  SetTickSource([] { return 11u; });
+  const GbkText article = Gbk("美丽的花。让人开心。<b>开心</b>是美丽。");
+  for (const int mode : {kNormalMode, kCarefulMode}) {
+    for (const bool traditional : {false, true}) {
+      FixedHost host(article);
+      host.mode = mode;
+      host.shuffle = true;
+      host.to_traditional = traditional;
+      RestartRandomSequence();
+      const Result<GbkText> plain = session->Rewrite(host);
+      ExchangeReport report;
+      report.mark = true;
+      RestartRandomSequence();
+      const Result<GbkText> marked = session->Rewrite(host, &report);
+      ASSERT_TRUE(plain.ok() && marked.ok());
+      EXPECT_EQ(*marked, *plain) << mode << traditional;
+      EXPECT_EQ(RemoveMarks(report.marked), *plain);
+      EXPECT_EQ(std::count(report.marked.begin(), report.marked.end(), kMarkOpen), 4);
+    }
+  }
+  SetTickSource(nullptr);
+  // An article that already holds a mark byte is not marked.
+  FixedHost host(Gbk("美丽") + std::string(1, kMarkOpen));
+  ExchangeReport report;
+  report.mark = true;
+  ASSERT_TRUE(session->Rewrite(host, &report).ok());
+  EXPECT_TRUE(report.marked.empty());
+  EXPECT_EQ(report.stats.replacements, 1);
 }
 
 }  // namespace

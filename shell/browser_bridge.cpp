@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "cp936.h"
+#include "exchange_highlight.h"
 
 namespace qinghe {
 namespace {
@@ -112,9 +113,13 @@ void BrowserBridge::SetEditorHtml(const GbkText& html) {
 }
 
 GbkText BrowserBridge::GetPaneOuterHtml(QWebEngineView& pane) {
-  const QVariant html =
-      RunScript(pane, QStringLiteral("(function() { const root = document.documentElement;"
-                                     " return root ? root.outerHTML : ''; })()"));
+  const QVariant html = RunScript(
+      pane,
+      QStringLiteral("(function() { const root = document.documentElement;"
+                     " if (!root) return '';"
+                     " if (!root.querySelector('span[data-qinghe-mark]')) return root.outerHTML;"
+                     " return %1(root.cloneNode(true)).outerHTML; })()")
+          .arg(QString::fromLatin1(kRemoveHighlightsFunction)));
   return QStringToGbk(html.toString());
 }
 

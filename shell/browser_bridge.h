@@ -32,7 +32,8 @@ class BrowserBridge {
   // Replaces the article with `html`; does nothing when the page has no such frame.
   void SetEditorHtml(const GbkText& html);
 
-  // The whole markup of the document that `pane` shows, or the empty text.
+  // The whole markup of the document that `pane` shows, without highlights
+  // (exchange_highlight.h), or the empty text.
   GbkText GetPaneOuterHtml(QWebEngineView& pane);
 
   // Shows `html` as a new document in the result pane: navigates the pane to a blank page,

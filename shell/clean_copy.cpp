@@ -8,12 +8,13 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include "exchange_highlight.h"
 #include "widget_tree_filter.h"
 
 namespace qinghe {
 namespace {
 
-// The selection's markup and text, or null when nothing is selected.
+// The selection's markup (without highlights) and text, or null when nothing is selected.
 const char kSelectionScript[] =
     "(function() {"
     "  const selection = window.getSelection();"
@@ -21,7 +22,7 @@ const char kSelectionScript[] =
     "  const box = document.createElement('div');"
     "  for (let i = 0; i < selection.rangeCount; ++i)"
     "    box.appendChild(selection.getRangeAt(i).cloneContents());"
-    "  return [box.innerHTML, selection.toString()];"
+    "  return [%1(box).innerHTML, selection.toString()];"
     "})()";
 
 class CopyKeyFilter : public WidgetTreeFilter {
@@ -48,15 +49,16 @@ class CopyKeyFilter : public WidgetTreeFilter {
 }  // namespace
 
 void CopySelectionMarkup(QWebEnginePage& page) {
-  page.runJavaScript(QString::fromLatin1(kSelectionScript), QWebEngineScript::ApplicationWorld,
-                     [](const QVariant& value) {
-                       const QVariantList parts = value.toList();
-                       if (parts.size() != 2) return;
-                       auto* data = new QMimeData;
-                       data->setHtml(parts[0].toString());
-                       data->setText(parts[1].toString());
-                       QGuiApplication::clipboard()->setMimeData(data);
-                     });
+  page.runJavaScript(
+      QString::fromLatin1(kSelectionScript).arg(QString::fromLatin1(kRemoveHighlightsFunction)),
+      QWebEngineScript::ApplicationWorld, [](const QVariant& value) {
+        const QVariantList parts = value.toList();
+        if (parts.size() != 2) return;
+        auto* data = new QMimeData;
+        data->setHtml(parts[0].toString());
+        data->setText(parts[1].toString());
+        QGuiApplication::clipboard()->setMimeData(data);
+      });
 }
 
 void InstallMarkupCopyKeys(QWebEngineView& view) { new CopyKeyFilter(view); }

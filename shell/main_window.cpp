@@ -25,11 +25,13 @@
 #include <thread>
 
 #include "controls_host.h"
+#include "exchange_highlight.h"
 #include "link_pass.h"
 #include "message_box.h"
 #include "pages.h"
 #include "panes.h"
 #include "picture_button.h"
+#include "protected_words_dialog.h"
 #include "qinghe_version.h"
 #include "replacement_list_window.h"
 #include "update_ui.h"
@@ -96,6 +98,13 @@ void MainWindow::CreateControls() {
   settings_ = AddPictureButton(this, "按钮_设置", "settings", false, {545, 12, 17, 17});
   minimise_ = AddPictureButton(this, "按钮_最小化窗口", "minimize", false, {575, 12, 17, 17});
   exit_ = AddPictureButton(this, "按钮_退出程序", "exit", false, {603, 12, 17, 17});
+
+  // What the latest rewrite changed, in the free stretch of the tool bar.
+  figures_ = new QLabel(this);
+  figures_->setObjectName(QStringLiteral("标签_改动"));
+  figures_->setGeometry(216, 46, 320, 16);
+  figures_->setStyleSheet(QStringLiteral("color: #3a7a3a;"));
+  figures_->hide();
 
   link_ = new QLabel(this);
   link_->setObjectName(QStringLiteral("超级链接框1"));
@@ -181,6 +190,7 @@ void MainWindow::CreateOptions() {
   mode_->setObjectName(QStringLiteral("组合框_模式选择"));
   mode_->setGeometry(416, 16, 80, 20);
   mode_->addItem(QStringLiteral("正常模式"));
+  mode_->addItem(QStringLiteral("精准模式"));
   mode_->setCurrentIndex(0);
 }
 
@@ -188,6 +198,10 @@ void MainWindow::CreateSettingsMenu() {
   settings_menu_ = new QMenu(this);
   settings_menu_->setObjectName(QStringLiteral("设置菜单"));
   settings_menu_->addAction(QStringLiteral("在线升级"), this, &MainWindow::CheckForUpdateOnRequest);
+  settings_menu_->addSeparator();
+  settings_menu_->addAction(QStringLiteral("保护词设置…"), this, &MainWindow::EditProtectedWords);
+  mark_changes_ = settings_menu_->addAction(QStringLiteral("标出改动"));
+  mark_changes_->setCheckable(true);
   settings_menu_->addSeparator();
   settings_menu_->addAction(QStringLiteral("在线帮助"), this, &MainWindow::ShowHelpPage);
   settings_menu_->addAction(QStringLiteral("关于"), this, &MainWindow::ShowAboutPage);
@@ -276,9 +290,11 @@ void MainWindow::RewritePipeline() {
   tabs_->setCurrentIndex(0);
   ControlsHost host({simplified_, traditional_, mode_, reverse_, output_traditional_, shuffle_},
                     *bridge_);
+  ExchangeReport report;
+  report.mark = mark_changes_->isChecked();
   Result<GbkText> result = Status();
   try {
-    result = session_->Rewrite(host);
+    result = session_->Rewrite(host, &report);
   } catch (const std::bad_alloc&) {
     result = Status(ErrorCode::kOutOfMemory, "内存不足，无法完成改写。");
   }
@@ -287,7 +303,8 @@ void MainWindow::RewritePipeline() {
     ShowError(result.status());
     return;
   }
-  bridge_->ShowResultHtml(*result);
+  bridge_->ShowResultHtml(report.marked.empty() ? *result : HighlightedHtml(report.marked));
+  ShowFigures(report);
   tabs_->setCurrentIndex(1);
   SetLoadingVisible(false);
 }
@@ -355,6 +372,32 @@ void MainWindow::ApplyLinkReplacements() {
   if (!result.ok()) ShowError(result.status());
   // Written back also when nothing changed, and as it was read when the list is unreadable.
   bridge_->SetEditorHtml(result.ok() ? *result : article);
+}
+
+void MainWindow::ShowFigures(const ExchangeReport& report) {
+  if (!report.ran) {
+    figures_->hide();
+    return;
+  }
+  figures_->setText(QStringLiteral("替换 %1 处 · 改动 %2%")
+                        .arg(report.stats.replacements)
+                        .arg(report.stats.ChangedShare() * 100.0, 0, 'f', 1));
+  figures_->show();
+}
+
+void MainWindow::EditProtectedWords() {
+  const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
+  if (!busy || !session_) return;
+  const Result<const std::vector<GbkText>*> stored = session_->StoredProtectedWords();
+  if (!stored.ok()) {
+    ShowError(stored.status());
+    return;
+  }
+  ProtectedWordsDialog dialog(**stored, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (const Status status = session_->StoreProtectedWords(dialog.Words()); !status.ok()) {
+    ShowError(status);
+  }
 }
 
 void MainWindow::ShowSettingsMenu() {

@@ -16,6 +16,7 @@
 #include "rewrite_session.h"
 #include "status.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -69,7 +70,9 @@ class MainWindow : public QWidget {
 
  public slots:
   // Shows the loading strip and tab 0, runs the rewrite stages on the editor's article,
-  // shows the result in the result pane, then tab 1, and hides the strip. Refused while a
+  // shows the result in the result pane (with the exchanged words highlighted when
+  // "标出改动" is ticked), then tab 1, and hides the strip; "替换 N 处 · 改动 X.X%" in the
+  // tool bar tells what the synonym stage changed (hidden when no stage ran). Refused while a
   // long command runs. The editor is not changed. When the word table cannot be read (or
   // memory runs out) a message says why and the result pane keeps what it showed.
   void RewritePipeline();
@@ -93,6 +96,8 @@ class MainWindow : public QWidget {
   // window's thread (messages and the end of the program included); the help page and the
   // about page in the result pane, tab 1. Refused while a long command runs.
   void ShowSettingsMenu();
+  // "保护词设置…": edits the stored protected words in a modal dialog.
+  void EditProtectedWords();
   void CheckForUpdateOnRequest();
   void ShowHelpPage();
   void ShowAboutPage();
@@ -118,6 +123,7 @@ class MainWindow : public QWidget {
   void ApplyShape();
   void RegisterTooltips();
   void SetLoadingVisible(bool visible);
+  void ShowFigures(const ExchangeReport& report);
   // Window moves by dragging: a left press on a move handle starts one.
   bool BeginMove(QMouseEvent* event);
   bool ContinueMove(QMouseEvent* event);
@@ -137,6 +143,7 @@ class MainWindow : public QWidget {
   PictureButton* apply_replace_ = nullptr;
   PictureButton* rewrite_ = nullptr;
   QLabel* link_ = nullptr;
+  QLabel* figures_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QWebEngineView* editor_pane_ = nullptr;
   QWebEngineView* result_pane_ = nullptr;
@@ -150,6 +157,7 @@ class MainWindow : public QWidget {
   QCheckBox* output_traditional_ = nullptr;
   QComboBox* mode_ = nullptr;
   QMenu* settings_menu_ = nullptr;
+  QAction* mark_changes_ = nullptr;
 
   std::unique_ptr<RewriteSession> session_;
   std::unique_ptr<BrowserBridge> bridge_;

@@ -3,9 +3,11 @@
 
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMovie>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
@@ -230,6 +233,7 @@ class MainWindowTest : public QObject {
         {"按钮_最小化窗口", window, {575, 12, 17, 17}},
         {"按钮_退出程序", window, {603, 12, 17, 17}},
         {"超级链接框1", window, {544, 48, 80, 16}},
+        {"标签_改动", window, {216, 46, 320, 16}},
         {"高级选择夹1", window, {16, 80, 608, 333}},
         {"互联网浏览器1", QStringLiteral("tab 0"), {1, 1, 606, 331}},
         {"互联网浏览器2", QStringLiteral("tab 1"), {1, 1, 606, 331}},
@@ -295,8 +299,9 @@ class MainWindowTest : public QObject {
       QCOMPARE(button->isChecked(), option.checked);
     }
     auto* mode = Control<QComboBox>("组合框_模式选择");
-    QCOMPARE(mode->count(), 1);
+    QCOMPARE(mode->count(), 2);
     QCOMPARE(mode->itemText(0), QStringLiteral("正常模式"));
+    QCOMPARE(mode->itemText(1), QStringLiteral("精准模式"));
     QCOMPARE(mode->currentIndex(), 0);
     QVERIFY(!mode->isEditable());
     QCOMPARE(window_->Bridge().GetEditorHtml(), GbkText());
@@ -308,6 +313,70 @@ class MainWindowTest : public QObject {
     QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), DocumentWith(QString()));
     QCOMPARE(Control<QLabel>("超级链接框1")->text(),
              QStringLiteral("<a href=\"https://qinghe.app\">qinghe.app</a>"));
+  }
+
+  // Both modes rewrite the article; the careful one leaves markup alone. The figures of the
+  // exchange appear in the tool bar's free stretch, over no other control.
+  void modesAndTheFiguresOfARewrite_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("normal") << 0 << QStringLiteral("<p title=\"漂亮\">漂亮的花，很高兴</p>");
+    QTest::newRow("careful") << 1 << QStringLiteral("<p title=\"美丽\">漂亮的花，很高兴</p>");
+  }
+  void modesAndTheFiguresOfARewrite() {
+    QFETCH(int, mode);
+    QFETCH(QString, result);
+    SetOptions(false, false, false, false);
+    Control<QComboBox>("组合框_模式选择")->setCurrentIndex(mode);
+    const GbkText rewritten = Rewrite(Gbk("<p title=\"美丽\">美丽的花，很快乐</p>"));
+    Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
+    QCOMPARE(rewritten, DocumentWith(result));
+    // 美丽 and 快乐: 2 exchanged words, 4 of the 8 characters of article text.
+    auto* figures = Control<QLabel>("标签_改动");
+    QVERIFY(figures->isVisible());
+    QCOMPARE(figures->text(), QStringLiteral("替换 2 处 · 改动 50.0%"));
+    for (const QWidget* other : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other == figures || !other->isVisible()) continue;
+      QVERIFY2(!other->geometry().intersects(figures->geometry()), qPrintable(other->objectName()));
+    }
+  }
+
+  // "保护词设置…" shows the stored words one a line and stores what is accepted; the words
+  // then stay in both modes.
+  void protectedWordsAreEditedAndKept() {
+    QAction* edit = nullptr;
+    for (QAction* action : Control<QMenu>("设置菜单")->actions()) {
+      if (action->text() == QStringLiteral("保护词设置…")) edit = action;
+    }
+    QVERIFY(edit != nullptr);
+    // Opens the dialog, checks its text, puts `text` in and accepts or cancels.
+    const auto answer = [&](const QString& shown, const QString& text, bool accept) {
+      bool seen = false;
+      QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->objectName(), QStringLiteral("保护词设置"));
+        auto* words = dialog->findChild<QPlainTextEdit*>(QStringLiteral("保护词"));
+        QVERIFY(words != nullptr);
+        QCOMPARE(words->toPlainText(), shown);
+        words->setPlainText(text);
+        seen = true;
+        accept ? dialog->accept() : dialog->reject();
+      });
+      edit->trigger();
+      QVERIFY(seen);
+    };
+    answer(QString(), QStringLiteral(" 美丽 \n\n快乐\n"), true);
+    answer(QStringLiteral("美丽\n快乐"), QStringLiteral("不存"), false);
+    SetOptions(false, false, false, false);
+    for (const int mode : {0, 1}) {
+      Control<QComboBox>("组合框_模式选择")->setCurrentIndex(mode);
+      QCOMPARE(Rewrite(Gbk("<p>美丽，快乐</p>")),
+               DocumentWith(QStringLiteral("<p>美丽，快乐</p>")));
+    }
+    Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
+    answer(QStringLiteral("美丽\n快乐"), QString(), true);
+    QCOMPARE(Rewrite(Gbk("<p>美丽，快乐</p>")), DocumentWith(QStringLiteral("<p>漂亮，高兴</p>")));
   }
 
   void radioButtonsFormOneGroup() {
@@ -400,7 +469,7 @@ class MainWindowTest : public QObject {
       menu->close();
     });
     QTest::mouseClick(Control<PictureButton>("按钮_设置"), Qt::LeftButton);
-    QCOMPARE(entries, QStringLiteral("在线升级|-|在线帮助|关于|"));
+    QCOMPARE(entries, QStringLiteral("在线升级|-|保护词设置…|标出改动|-|在线帮助|关于|"));
     QCOMPARE(position, QPoint(545, 29));
   }
 
@@ -642,17 +711,27 @@ class MainWindowTest : public QObject {
   }
 
   // The window and qinghe-cli run the same session: one article, the same options, the
-  // same bytes.
+  // same bytes, in both modes.
+  void windowAndCommandLineGiveTheSameResult_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("flags");
+    QTest::newRow("normal") << 0 << QStringList();
+    QTest::newRow("careful") << 1 << QStringList{QStringLiteral("--careful")};
+  }
   void windowAndCommandLineGiveTheSameResult() {
+    QFETCH(int, mode);
+    QFETCH(QStringList, flags);
     SetOptions(false, true, true, false);
-    const GbkText article = Gbk("<p>第一段很美丽</p><br><p>第二段很快乐</p>");
+    Control<QComboBox>("组合框_模式选择")->setCurrentIndex(mode);
+    const GbkText article = Gbk("<p title=\"美丽\">第一段很美丽</p><br><p>第二段很快乐</p>");
     window_->Bridge().SetEditorHtml(article);
     const GbkText read = window_->Bridge().GetEditorHtml();
     QProcess cli;
     cli.start(qEnvironmentVariable("QINGHE_BIN_DIR") + QStringLiteral("/qinghe-cli"),
-              {QStringLiteral("rewrite"), QStringLiteral("--db"),
-               program_dir_.filePath(QString::fromLatin1(kDatabaseFileName)),
-               QStringLiteral("--reverse"), QStringLiteral("--to-traditional")});
+              QStringList{QStringLiteral("rewrite"), QStringLiteral("--db"),
+                          program_dir_.filePath(QString::fromLatin1(kDatabaseFileName)),
+                          QStringLiteral("--reverse"), QStringLiteral("--to-traditional")} +
+                  flags);
     QVERIFY(cli.waitForStarted());
     cli.write(read.data(), static_cast<qint64>(read.size()));
     cli.closeWriteChannel();
@@ -662,8 +741,11 @@ class MainWindowTest : public QObject {
     QVERIFY(from_cli.contains(ConvertScript(Gbk("漂亮"), 4).c_str()));
     // The result pane shows the window's result as it shows the tool's bytes.
     const GbkText from_window = Rewrite(article);
+    Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
     window_->Bridge().ShowResultHtml(std::string(from_cli.constData(), from_cli.size()));
     QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), from_window);
+    // Only the normal mode rewrites the attribute value.
+    QCOMPARE(from_cli.contains(ConvertScript(Gbk("title=\"美丽\""), 4).c_str()), mode == 1);
   }
 
   // Every way an article could run a script, in the editor pane and, after a rewrite, in

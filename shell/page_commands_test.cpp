@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -593,6 +594,63 @@ class PageCommandsTest : public QObject {
     clipboard->clear();
     editor.triggerAction(QWebEnginePage::Copy);
     QTRY_VERIFY(copied().contains(QStringLiteral("style=")));
+  }
+
+  // "标出改动" highlights the exchanged words in the result pane only: the saved file, the
+  // clean copy and the copy back are those of the same rewrite without highlighting.
+  void highlightStaysInTheResultPane() {
+    QAction* mark = nullptr;
+    for (QAction* action : Control<QMenu>("设置菜单")->actions()) {
+      if (action->text() == QStringLiteral("标出改动")) mark = action;
+    }
+    QVERIFY(mark != nullptr && mark->isCheckable() && !mark->isChecked());
+    QWebEnginePage& result = *window_->ResultPane().page();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const GbkText article = Gbk("<p>美丽的花，<b>美丽</b></p><textarea>美丽</textarea>");
+    // Rewrites the article, then saves the result and copies all of it.
+    struct Outputs {
+      GbkText pane;
+      QByteArray saved;
+      QString copied;
+    };
+    const auto run = [&](const QString& file) {
+      Outputs outputs;
+      Bridge().SetEditorHtml(article);
+      Click("按钮_生成伪原创");
+      outputs.pane = Result();
+      AnswerDialogs({Path(file)});
+      Click("按钮_保存网页");
+      outputs.saved = ReadFile(Path(file));
+      Evaluate(result, QStringLiteral("window.getSelection().selectAllChildren(document.body); 1"));
+      clipboard->clear();
+      result.triggerAction(QWebEnginePage::Copy);
+      [&] { QTRY_VERIFY(clipboard->mimeData() != nullptr && clipboard->mimeData()->hasHtml()); }();
+      outputs.copied = clipboard->mimeData()->html();
+      return outputs;
+    };
+    const QString count_marks =
+        QStringLiteral("document.querySelectorAll('span[data-qinghe-mark]').length");
+    const Outputs plain = run(QStringLiteral("plain.html"));
+    QCOMPARE(Evaluate(result, count_marks).toInt(), 0);
+
+    mark->setChecked(true);
+    const Outputs marked = run(QStringLiteral("marked.html"));
+    // Both words of the text are highlighted; the textarea's is no markup.
+    QCOMPARE(Evaluate(result, count_marks).toInt(), 2);
+    QVERIFY(Evaluate(result, QStringLiteral("getComputedStyle(document.querySelector("
+                                            "'span[data-qinghe-mark]')).backgroundColor"))
+                .toString() != QStringLiteral("rgba(0, 0, 0, 0)"));
+    QVERIFY(marked.pane.find(Gbk("<p>漂亮的花，<b>漂亮</b></p>")) != GbkText::npos);
+    QCOMPARE(marked.pane, plain.pane);
+    QCOMPARE(marked.saved, plain.saved);
+    QCOMPARE(marked.copied, plain.copied);
+    QVERIFY(!marked.copied.contains(QStringLiteral("qinghe")));
+    Click("按钮_复制返回编辑");
+    const GbkText copied_back = Bridge().GetEditorHtml();
+    QVERIFY(copied_back.find("qinghe") == GbkText::npos);
+    Bridge().SetEditorHtml(plain.pane);
+    QCOMPARE(copied_back, Bridge().GetEditorHtml());
+    mark->setChecked(false);
   }
 
   void keyboardShortcuts() {

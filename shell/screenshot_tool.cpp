@@ -4,11 +4,16 @@
 // qinghe-screenshot --save-dialog: the same window, then clicks the save button and leaves
 // the save dialog open over it until the program is ended, for a picture of the whole
 // screen (for example with ImageMagick's "import -window root").
+// qinghe-screenshot --careful-marked OUTPUT.png: as the first, in the careful mode with
+// "标出改动" ticked.
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
@@ -33,11 +38,15 @@ void Settle(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: qinghe-screenshot OUTPUT.png | --save-dialog\n");
+  const bool careful_marked = argc == 3 && std::strcmp(argv[1], "--careful-marked") == 0;
+  if (argc != 2 && !careful_marked) {
+    std::fprintf(stderr,
+                 "usage: qinghe-screenshot OUTPUT.png | --save-dialog |"
+                 " --careful-marked OUTPUT.png\n");
     return 2;
   }
   const bool save_dialog = std::strcmp(argv[1], "--save-dialog") == 0;
+  const char* const output = argv[argc - 1];
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
@@ -64,6 +73,12 @@ int main(int argc, char** argv) {
   window.show();
   loaded.exec();
   window.Bridge().SetEditorHtml(article.toStdString());
+  if (careful_marked) {
+    window.findChild<QComboBox*>(QStringLiteral("组合框_模式选择"))->setCurrentIndex(1);
+    for (QAction* action : window.findChild<QMenu*>(QStringLiteral("设置菜单"))->actions()) {
+      if (action->text() == QStringLiteral("标出改动")) action->setChecked(true);
+    }
+  }
   window.findChild<QAbstractButton*>(QStringLiteral("按钮_生成伪原创"))->click();
   Settle(1500);
   if (save_dialog) {
@@ -78,8 +93,8 @@ int main(int argc, char** argv) {
   painter.setClipRegion(window.mask().isEmpty() ? QRegion(window.rect()) : window.mask());
   painter.drawPixmap(0, 0, window.grab());
   painter.end();
-  if (!picture.save(QString::fromLocal8Bit(argv[1]))) {
-    std::fprintf(stderr, "qinghe-screenshot: cannot write %s\n", argv[1]);
+  if (!picture.save(QString::fromLocal8Bit(output))) {
+    std::fprintf(stderr, "qinghe-screenshot: cannot write %s\n", output);
     return 1;
   }
   return 0;

@@ -16,7 +16,8 @@ constexpr char kSchema[] =
     "CREATE TABLE qinghe_password (salt TEXT NOT NULL, sha256 TEXT NOT NULL);"
     "CREATE TABLE ck (no INTEGER NOT NULL, a BLOB, b BLOB);"
     "CREATE TABLE th (id INTEGER PRIMARY KEY AUTOINCREMENT, a TEXT, b TEXT, c TEXT,"
-    " d INTEGER NOT NULL DEFAULT 0 CHECK (d IN (0, 1)));";
+    " d INTEGER NOT NULL DEFAULT 0 CHECK (d IN (0, 1)));"
+    "CREATE TABLE bh (a TEXT);";
 
 // Steps a statement to its end and resets it for the next bindings.
 Status RunStatement(sqlite3* db, const SqliteStatement& statement) {
@@ -48,8 +49,27 @@ Status InsertPairs(sqlite3* db, const std::vector<StoredWordPair>& pairs) {
   return {};
 }
 
+// Copies the protected words of `old` in their stored order; a file made before the table
+// existed has none.
+Status CopyProtectedWords(sqlite3* db, sqlite3* old, const std::string& from) {
+  SqliteStatement exists(old, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'bh'");
+  if (!exists.ok()) return SqliteError(old, sqlite3_errcode(old), from);
+  if (sqlite3_step(exists.get()) != SQLITE_ROW) return {};
+  SqliteStatement select(old, "SELECT rowid, a FROM bh ORDER BY rowid");
+  if (!select.ok()) return SqliteError(old, sqlite3_errcode(old), from);
+  SqliteStatement insert(db, "INSERT INTO bh (rowid, a) VALUES (?, ?)");
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+    for (int i = 0; i < 2; ++i) {
+      sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(select.get(), i));
+    }
+    if (Status status = RunStatement(db, insert); !status.ok()) return status.WithContext(from);
+  }
+  return SqliteError(old, step, from);
+}
+
 // Copies the "th" records of the open database `old` (the file `from`) with their ids,
-// and the highest id handed out there.
+// and the highest id handed out there, and its protected words.
 Status CopyReplacements(sqlite3* db, sqlite3* old, const std::string& from) {
   SqliteStatement select(old, "SELECT id, a, b, c, d FROM th ORDER BY rowid");
   if (!select.ok()) return SqliteError(old, sqlite3_errcode(old), from);
@@ -62,6 +82,7 @@ Status CopyReplacements(sqlite3* db, sqlite3* old, const std::string& from) {
     if (Status status = RunStatement(db, insert); !status.ok()) return status.WithContext(from);
   }
   if (step != SQLITE_DONE) return SqliteError(old, step, from);
+  if (Status status = CopyProtectedWords(db, old, from); !status.ok()) return status;
   // A file made by another tool may lack the sequence table; its highest id then counts.
   SqliteStatement sequence(old, "SELECT seq FROM sqlite_sequence WHERE name = 'th'");
   if (!sequence.ok() || sqlite3_step(sequence.get()) != SQLITE_ROW) return {};
@@ -76,7 +97,8 @@ Status CopyReplacements(sqlite3* db, sqlite3* old, const std::string& from) {
   return RunStatement(db, add);
 }
 
-// The image of a new file; "th" copied from `keep_from` (the file `from`) unless it is null.
+// The image of a new file; "th" and "bh" copied from `keep_from` (the file `from`) unless it is
+// null.
 Result<ByteSeq> BuildImage(const std::vector<StoredWordPair>& pairs, const std::string& password,
                            sqlite3* keep_from, const std::string& from) {
   sqlite3* raw = nullptr;

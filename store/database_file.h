@@ -1,4 +1,4 @@
-// Making database files of the program: the tables "ck" and "th" and the password
+// Making database files of the program: the tables "ck", "th" and "bh" and the password
 // verifier, as the bytes of a complete SQLite file (schema in docs/database.md), and
 // putting such a file in the place of an old one.
 #pragma once
@@ -18,7 +18,7 @@ namespace qinghe {
 using StoredWordPair = std::pair<ByteSeq, ByteSeq>;
 
 // The bytes of a new database file protected by `password`: "ck" holds `pairs` with
-// no = 1, 2, ... in this order (which is their stored order); "th" is empty.
+// no = 1, 2, ... in this order (which is their stored order); "th" and "bh" are empty.
 Result<ByteSeq> BuildDatabaseImage(const std::vector<StoredWordPair>& pairs,
                                    const std::string& password);
 
@@ -28,7 +28,8 @@ Result<ByteSeq> BuildDatabaseImage(const std::vector<StoredWordPair>& pairs,
 // (checkpointing the log) and rolls back a hot journal. When another program holds the
 // file, nothing changes and the error says "the database is in use by another program".
 // With `keep_replacements` the "th" records of the existing file (a database of this
-// program with `password`; its ids are kept and not handed out again) are copied under
+// program with `password`; its ids are kept and not handed out again) and its protected
+// words ("bh", in their order; none from a file without the table) are copied under
 // that lock, so a row committed meanwhile is not lost; a file that cannot be read so is
 // left alone with an error naming it and the cause. An existing file that is no SQLite
 // database is replaced without a lock. Then the -wal, -shm and -journal files beside

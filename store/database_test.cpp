@@ -258,5 +258,34 @@ TEST_F(DatabaseConnectionTest, ReplacementRemovesTheFilesBesideTheOldOne) {
   }
 }
 
+TEST_F(DatabaseConnectionTest, NewFileKeepsTheProtectedWordsOfTheOldOne) {
+  WriteDatabase({{"a", "b"}}, path_);
+  Sql(path_, "INSERT INTO bh (a) VALUES ('天气'), ('应用程序'), (x'ff81')");
+  Sql(path_, "DELETE FROM bh WHERE a = '天气'");
+  const std::string rebuilt = dir_ + "/rebuilt.mdb";
+  const Status kept =
+      ReplaceDatabaseFile(path_, {{"x", "y"}}, kDatabasePassword, true, WriteTo(rebuilt));
+  ASSERT_TRUE(kept.ok()) << kept.message();
+  EXPECT_EQ(Sql(rebuilt, "SELECT group_concat(rowid || typeof(a), ' ') FROM bh"), "2text 3blob");
+  EXPECT_EQ(Sql(rebuilt, "SELECT a FROM bh WHERE rowid = 2"), "应用程序");
+  EXPECT_EQ(Sql(rebuilt, "SELECT hex(a) FROM bh WHERE rowid = 3"), "FF81");
+
+  // A file made before the table existed builds with an empty one.
+  Sql(path_, "DROP TABLE bh");
+  const Status from_old =
+      ReplaceDatabaseFile(path_, {{"x", "y"}}, kDatabasePassword, true, WriteTo(rebuilt));
+  ASSERT_TRUE(from_old.ok()) << from_old.message();
+  EXPECT_EQ(Sql(rebuilt, "SELECT count(*) FROM bh"), "0");
+
+  // Opening a table the file does not have fails as not found.
+  DatabaseConnection connection;
+  ASSERT_TRUE(connection.ConnectDatabase(path_, kDatabasePassword).ok());
+  RecordCursor cursor;
+  cursor.AttachCursor(connection);
+  EXPECT_FALSE(cursor.OpenTable("bh"));
+  EXPECT_EQ(cursor.LastStatus().code(), ErrorCode::kNotFound);
+  EXPECT_NE(cursor.LastStatus().message().find("no such table: bh"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qinghe

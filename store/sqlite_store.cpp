@@ -77,7 +77,18 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::string& path,
 
 Status SqliteStore::LoadTable(std::string_view table, TableSnapshot& out) {
   SqliteStatement select(db_.get(), SelectAll(table));
-  if (!select.ok()) return SqliteError(db_.get(), sqlite3_errcode(db_.get()), "");
+  if (!select.ok()) {
+    Status status = SqliteError(db_.get(), sqlite3_errcode(db_.get()), "");
+    SqliteStatement exists(db_.get(), "SELECT 1 FROM sqlite_master WHERE name = ?");
+    if (exists.ok()) {
+      sqlite3_bind_text(exists.get(), 1, table.data(), static_cast<int>(table.size()),
+                        SQLITE_TRANSIENT);
+      if (sqlite3_step(exists.get()) == SQLITE_DONE) {
+        return {ErrorCode::kNotFound, status.message()};
+      }
+    }
+    return status;
+  }
   sqlite3_stmt* statement = select.get();
   const int count = sqlite3_column_count(statement);
   out = TableSnapshot();

@@ -95,7 +95,8 @@ class TableStore {
  public:
   virtual ~TableStore() = default;
 
-  // Reads every record of `table` (UTF-8 name, never a query) in stored order.
+  // Reads every record of `table` (UTF-8 name, never a query) in stored order; a table the
+  // file does not have is an error of code kNotFound.
   virtual Status LoadTable(std::string_view table, TableSnapshot& out) = 0;
 
   // Stores `changes` into the record `row_id` of `table`, whose columns are `columns`.

@@ -28,8 +28,8 @@ For each measured word database the script prints:
 With --top N it also lists the N most frequent replacements (original → result), and the
 N most frequent of those that cut a word, with the jieba words they touch.
 
-Options after `--` go to `qinghe-cli rewrite` unchanged, so a mode added later (for
-example --careful) can be measured the same way. Options that reorder paragraphs or
+Options after `--` go to `qinghe-cli rewrite` unchanged, so the careful mode (--careful)
+is measured the same way. Options that reorder paragraphs or
 sentences (--reverse, --shuffle) would spoil the alignment and are refused.
 
 Needs: the Debian packages named above and python3-jieba (for /usr/bin/python3). It is an
