@@ -92,11 +92,23 @@ void MarkWordBoundaries(std::string_view run, UConverter* converter, icu::BreakI
   utext_close(&text);
   if (U_FAILURE(status)) return;
   // A converter may give -1 for a unit it made without input; no boundary is marked there.
-  for (std::int32_t at = words.first(); at != icu::BreakIterator::DONE; at = words.next()) {
+  // ICU splits Han text that its dictionary does not know into single characters, so a
+  // boundary between two one-character Han words says nothing and is not marked.
+  const auto mark = [&](std::int32_t at) {
     const std::int32_t offset =
         at < length ? offsets[static_cast<std::size_t>(at)] : static_cast<std::int32_t>(run.size());
     if (offset >= 0) boundary[static_cast<std::size_t>(offset)] = true;
+  };
+  bool single_before = false;  // the word ending at `at` is one Han character
+  std::int32_t at = words.first();
+  for (std::int32_t next = words.next(); next != icu::BreakIterator::DONE;
+       at = next, next = words.next()) {
+    const bool single = next - at == 1 && words.getRuleStatus() >= UBRK_WORD_IDEO &&
+                        words.getRuleStatus() < UBRK_WORD_IDEO_LIMIT;
+    if (!(single_before && single)) mark(at);
+    single_before = single;
   }
+  mark(at);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ const std::vector<SynonymPair>& TestList() {
       {"p", "q"},
       {"class", "kind"},
       {"color", "colour"},
+      {"带路", "引路"},
   });
   return pairs;
 }
@@ -72,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         CarefulCase{"WholeWordsOnly", "研究生命起源", "研究性命起源"},
         CarefulCase{"NotInsideALongerWord", "北京大学生前来应聘", "北京大学生前来应聘"},
         CarefulCase{"NoMatchAcrossAWordBoundary", "今天气", "今气候"},
+        // ICU splits 宽带路由器 into single characters, which mark no word boundary.
+        CarefulCase{"NotInsideUnknownHanText", "使用宽带路由器的", "使用宽带路由器的"},
+        CarefulCase{"NextToAKnownWord", "他给我们带路", "他给我们引路"},
         CarefulCase{"TagsAndAttributesStay", "<p class=\"美丽\">美丽 p</p>",
                     "<p class=\"美丽\">漂亮 q</p>"},
         CarefulCase{"QuotedGreaterThanInAttribute", "<a title='x>美丽'>美丽</a>",

@@ -121,8 +121,9 @@ def load_corpus(han_limit):
 
 
 def read_list(path):
-    """The words of a synonym list in the format that qinghe-cli db build reads."""
-    words = set()
+    """The pairs of a synonym list in the format that qinghe-cli db build reads, as
+    {word: set of the words it is paired with}."""
+    partners = collections.defaultdict(set)
     with open(path, encoding="utf-8-sig") as f:
         for line in f:
             line = line.rstrip("\r\n")
@@ -131,8 +132,25 @@ def read_list(path):
             a, sep, b = line.partition("\t")
             if not sep:
                 a, _, b = line.partition(",")
-            words.update(w.strip() for w in (a, b) if w.strip())
-    return words
+            a, b = a.strip(), b.strip()
+            if a and b:
+                partners[a].add(b)
+                partners[b].add(a)
+    return partners
+
+
+def reachable(word, partners, memo):
+    """The words that rows of the list can turn `word` into, itself included (the normal
+    mode applies the rows one after another, so a word may move on along its pairs)."""
+    if word not in memo:
+        seen, todo = {word}, [word]
+        while todo:
+            for other in partners.get(todo.pop(), ()):
+                if other not in seen:
+                    seen.add(other)
+                    todo.append(other)
+        memo[word] = seen
+    return memo[word]
 
 
 def rewrite(cli, db, extra, paragraphs, workdir):
@@ -171,6 +189,36 @@ def cover(original, start, end, words, longest):
     return best
 
 
+def exchanged_words(original, result, start, end, ops, partners, longest, memo):
+    """The list words of the original that the rewrite exchanged to make the changed
+    stretch [start, end), as [(start, end)] from left to right: beginning at or before
+    the stretch, a run of list words, each followed in the result by a word that its pairs
+    lead to (the longest word first at each place), that ends at or after the stretch
+    where the original and the result are aligned again. None when there is no such run
+    (the stretch is then judged through cover())."""
+    for first in range(start, max(-1, start - longest), -1):
+        spans, at, to = [], first, to_result(first, ops, False)
+        while True:
+            if at >= end and to_result(at, ops, True) == to:
+                return spans
+            step = None
+            for e in range(min(len(original), at + longest), at, -1):
+                word = original[at:e]
+                if word not in partners:
+                    continue
+                for written in sorted(reachable(word, partners, memo), key=len, reverse=True):
+                    if written != word and result.startswith(written, to):
+                        step = (e, to + len(written))
+                        break
+                if step:
+                    break
+            if step is None:
+                break
+            spans.append((at, step[0]))
+            at, to = step
+    return None
+
+
 def to_result(pos, ops, end):
     """The position in the result that the alignment gives for position pos of the
     original, taking in text inserted at pos when it ends a stretch (end) and when it
@@ -190,8 +238,9 @@ def to_result(pos, ops, end):
     return found if found is not None else ops[-1][4]
 
 
-def measure(paragraphs, results, words, jieba):
-    longest = max((len(w) for w in words), default=1)
+def measure(paragraphs, results, partners, jieba):
+    longest = max((len(w) for w in partners), default=1)
+    memo = {}
     total_han = changed_han = replacements = cutting = 0
     examples = collections.Counter()
     cut_examples = collections.Counter()
@@ -208,16 +257,23 @@ def measure(paragraphs, results, words, jieba):
             changed_han += len(HAN.findall(original[i1:i2]))
             if i2 <= covered and i1 < covered:
                 continue  # inside the word of the previous replacement
-            s, e = cover(original, i1, i2, words, longest)
-            covered = e
-            replacements += 1
-            example = (original[s:e], result[to_result(s, ops, False):to_result(e, ops, True)])
-            examples[example] += 1
-            if s not in cuts or e not in cuts:
-                cutting += 1
-                lo = max(c for c in cuts if c <= s)
-                hi = min(c for c in cuts if c >= e)
-                cut_examples[example + (original[lo:hi],)] += 1
+            spans = exchanged_words(original, result, max(i1, covered), max(i2, i1 + 1,
+                                    covered + 1), ops, partners, longest, memo)
+            if spans is None:
+                spans = [cover(original, i1, i2, partners, longest)]
+            for s, e in spans:
+                if e <= covered:
+                    continue
+                covered = e
+                replacements += 1
+                example = (original[s:e],
+                           result[to_result(s, ops, False):to_result(e, ops, True)])
+                examples[example] += 1
+                if s not in cuts or e not in cuts:
+                    cutting += 1
+                    lo = max(c for c in cuts if c <= s)
+                    hi = min(c for c in cuts if c >= e)
+                    cut_examples[example + (original[lo:hi],)] += 1
     return total_han, changed_han, replacements, cutting, examples, cut_examples
 
 
