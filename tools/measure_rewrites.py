@@ -191,11 +191,11 @@ def cover(original, start, end, words, longest):
 
 def exchanged_words(original, result, start, end, ops, partners, longest, memo):
     """The list words of the original that the rewrite exchanged to make the changed
-    stretch [start, end), as [(start, end)] from left to right: beginning at or before
-    the stretch, a run of list words, each followed in the result by a word that its pairs
-    lead to (the longest word first at each place), that ends at or after the stretch
-    where the original and the result are aligned again. None when there is no such run
-    (the stretch is then judged through cover())."""
+    stretch [start, end), as [(start, end, result start, result end)] from left to
+    right: beginning at or before the stretch, a run of list words, each followed in the
+    result by a word that its pairs lead to (the longest word first at each place), that
+    ends at or after the stretch where the original and the result are aligned again.
+    None when there is no such run (the stretch is then judged through cover())."""
     for first in range(start, max(-1, start - longest), -1):
         spans, at, to = [], first, to_result(first, ops, False)
         while True:
@@ -214,7 +214,7 @@ def exchanged_words(original, result, start, end, ops, partners, longest, memo):
                     break
             if step is None:
                 break
-            spans.append((at, step[0]))
+            spans.append((at, step[0], to, step[1]))
             at, to = step
     return None
 
@@ -260,14 +260,14 @@ def measure(paragraphs, results, partners, jieba):
             spans = exchanged_words(original, result, max(i1, covered), max(i2, i1 + 1,
                                     covered + 1), ops, partners, longest, memo)
             if spans is None:
-                spans = [cover(original, i1, i2, partners, longest)]
-            for s, e in spans:
+                s, e = cover(original, i1, i2, partners, longest)
+                spans = [(s, e, to_result(s, ops, False), to_result(e, ops, True))]
+            for s, e, j1, j2 in spans:
                 if e <= covered:
                     continue
                 covered = e
                 replacements += 1
-                example = (original[s:e],
-                           result[to_result(s, ops, False):to_result(e, ops, True)])
+                example = (original[s:e], result[j1:j2])
                 examples[example] += 1
                 if s not in cuts or e not in cuts:
                     cutting += 1
