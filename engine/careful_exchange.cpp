@@ -68,48 +68,84 @@ struct CarefulExchanger::Breaker {
 
 namespace {
 
-// Marks in `boundary` (one flag per byte offset of `run` and its end) the word boundaries
-// that `words` finds in the UTF-16 form of `run`.
-void MarkWordBoundaries(std::string_view run, UConverter* converter, icu::BreakIterator& words,
-                        std::vector<char16_t>& utf16, std::vector<std::int32_t>& offsets,
-                        std::vector<bool>& boundary) {
-  boundary.assign(run.size() + 1, false);
-  // Every UTF-16 unit comes from at least one byte: code page 936 maps into the BMP, and
-  // an invalid byte or pair becomes one U+FFFD. A failure leaves no boundary marked.
-  utf16.resize(run.size() + 1);
-  offsets.resize(run.size() + 1);
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_resetToUnicode(converter);
-  UChar* target = utf16.data();
-  const char* source = run.data();
-  ucnv_toUnicode(converter, &target, utf16.data() + utf16.size(), &source, run.data() + run.size(),
-                 offsets.data(), true, &status);
-  if (U_FAILURE(status)) return;
-  const auto length = static_cast<std::int64_t>(target - utf16.data());
-  UText text = UTEXT_INITIALIZER;
-  utext_openUChars(&text, utf16.data(), length, &status);
-  words.setText(&text, status);
-  utext_close(&text);
-  if (U_FAILURE(status)) return;
-  // A converter may give -1 for a unit it made without input; no boundary is marked there.
-  // ICU splits Han text that its dictionary does not know into single characters, so a
-  // boundary between two one-character Han words says nothing and is not marked.
-  const auto mark = [&](std::int32_t at) {
-    const std::int32_t offset =
-        at < length ? offsets[static_cast<std::size_t>(at)] : static_cast<std::int32_t>(run.size());
-    if (offset >= 0) boundary[static_cast<std::size_t>(offset)] = true;
-  };
-  bool single_before = false;  // the word ending at `at` is one Han character
-  std::int32_t at = words.first();
-  for (std::int32_t next = words.next(); next != icu::BreakIterator::DONE;
-       at = next, next = words.next()) {
-    const bool single = next - at == 1 && words.getRuleStatus() >= UBRK_WORD_IDEO &&
-                        words.getRuleStatus() < UBRK_WORD_IDEO_LIMIT;
-    if (!(single_before && single)) mark(at);
-    single_before = single;
-  }
-  mark(at);
+bool IsIdeographic(std::int32_t rule_status) {
+  return rule_status >= UBRK_WORD_IDEO && rule_status < UBRK_WORD_IDEO_LIMIT;
 }
+
+// The word boundaries that ICU's word break iterator finds in one stretch of text, asked
+// for place by place: the stretch is converted to UTF-16 once, and ICU segments only the
+// parts of it around the places asked about (its cache makes asking in ascending order
+// cheap). ICU splits Han text that its dictionary does not know into single characters,
+// so a boundary between two one-character Han words says nothing and does not count.
+class WordBoundaries {
+ public:
+  WordBoundaries(UConverter* converter, icu::BreakIterator& words)
+      : converter_(converter), words_(words) {}
+
+  // Starts on `run`. When it cannot be converted, no place of it is a boundary.
+  void Reset(std::string_view run) {
+    ready_ = false;
+    // Every UTF-16 unit comes from at least one byte: code page 936 maps into the BMP,
+    // and an invalid byte or pair becomes one U+FFFD.
+    utf16_.resize(run.size() + 1);
+    offsets_.resize(run.size() + 1);
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_resetToUnicode(converter_);
+    UChar* target = utf16_.data();
+    const char* source = run.data();
+    ucnv_toUnicode(converter_, &target, utf16_.data() + utf16_.size(), &source,
+                   run.data() + run.size(), offsets_.data(), true, &status);
+    if (U_FAILURE(status)) return;
+    length_ = static_cast<std::int32_t>(target - utf16_.data());
+    // The first unit made from each byte; a converter may give -1 for a unit it made
+    // without input, which no byte leads to.
+    first_unit_.assign(run.size() + 1, -1);
+    for (std::int32_t unit = length_ - 1; unit >= 0; --unit) {
+      const std::int32_t byte = offsets_[static_cast<std::size_t>(unit)];
+      if (byte >= 0) first_unit_[static_cast<std::size_t>(byte)] = unit;
+    }
+    first_unit_[run.size()] = length_;
+    UText text = UTEXT_INITIALIZER;
+    utext_openUChars(&text, utf16_.data(), length_, &status);
+    words_.setText(&text, status);
+    utext_close(&text);
+    ready_ = U_SUCCESS(status);
+  }
+
+  // True when byte offset `at` of the run (or its end) is a word boundary that counts.
+  bool At(std::size_t at) {
+    if (!ready_) return false;
+    std::int32_t unit = first_unit_[at];
+    if (unit < 0) return false;
+    if (unit == length_) return true;
+    do {
+      if (CountsAt(unit)) return true;
+      ++unit;
+    } while (unit < length_ &&
+             offsets_[static_cast<std::size_t>(unit)] == static_cast<std::int32_t>(at));
+    return false;
+  }
+
+ private:
+  // True when UTF-16 offset `unit` (not the end) is a boundary that counts.
+  bool CountsAt(std::int32_t unit) {
+    if (unit == 0) return true;
+    if (!words_.isBoundary(unit)) return false;
+    const bool single_before =
+        IsIdeographic(words_.getRuleStatus()) && words_.previous() == unit - 1;
+    if (!single_before) return true;
+    const std::int32_t next = words_.following(unit);
+    return !(next == unit + 1 && IsIdeographic(words_.getRuleStatus()));
+  }
+
+  UConverter* converter_;
+  icu::BreakIterator& words_;
+  std::vector<char16_t> utf16_;
+  std::vector<std::int32_t> offsets_;     // the byte each unit was made from
+  std::vector<std::int32_t> first_unit_;  // by byte offset, or -1
+  std::int32_t length_ = 0;
+  bool ready_ = false;
+};
 
 }  // namespace
 
@@ -144,9 +180,7 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
   out.reserve(text.size() + text.size() / 8);
   std::vector<TextSpan> places;
   std::vector<Candidate> candidates;
-  std::vector<bool> boundary;
-  std::vector<char16_t> utf16;
-  std::vector<std::int32_t> offsets;
+  WordBoundaries boundaries(converter, *words);
   for (const HtmlPiece& piece : SplitHtml(text)) {
     const std::string_view run = text.substr(piece.begin, piece.end - piece.begin);
     if (piece.kind != HtmlPiece::Kind::kText) {
@@ -162,16 +196,15 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
       out.append(run);
       continue;
     }
-    MarkWordBoundaries(run, converter, *words, utf16, offsets, boundary);
-    std::erase_if(candidates,
-                  [&](const Candidate& c) { return !boundary[c.begin] || !boundary[c.end]; });
-    // Leftmost first; for one place the longest first.
+    boundaries.Reset(run);
+    // Leftmost first; for one place the longest first. Only a candidate that the walk
+    // reaches has its boundaries looked up.
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
       return x.begin != y.begin ? x.begin < y.begin : x.end > y.end;
     });
     std::size_t copied = 0;
     for (const Candidate& c : candidates) {
-      if (c.begin < copied) continue;
+      if (c.begin < copied || !boundaries.At(c.begin) || !boundaries.At(c.end)) continue;
       const GbkText& replacement = replacements_[c.id];
       out.append(run.substr(copied, c.begin - copied));
       const std::size_t at = out.size();

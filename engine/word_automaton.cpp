@@ -6,10 +6,13 @@ WordAutomaton::WordAutomaton(const std::vector<std::string_view>& words, bool fo
     : fold_(fold_ascii_case),
       nodes_(1),
       root_children_(std::size_t{1} << 16, kNone),
-      edge_keys_(16, 0),
-      edge_children_(16, kNone),
-      edge_shift_(60),
       word_bytes_(words.size()) {
+  // Every edge below the root is a character of some word: at most half the slots fill.
+  std::size_t characters = 0;
+  for (const std::string_view word : words) characters += word.size();
+  edge_shift_ = 63;
+  while ((std::size_t{1} << (64 - edge_shift_)) < 2 * characters + 2) --edge_shift_;
+  edges_.resize(std::size_t{1} << (64 - edge_shift_));
   // The trie, remembering how each node was reached.
   std::vector<std::int32_t> parent{kNone};
   std::vector<std::uint16_t> symbol_in{0};
@@ -72,30 +75,10 @@ void WordAutomaton::AddEdge(std::int32_t node, std::uint16_t symbol, std::int32_
     root_children_[symbol] = child;
     return;
   }
-  if (2 * (edge_count_ + 1) > edge_keys_.size()) GrowEdgeTable();
-  const std::uint64_t key = static_cast<std::uint64_t>(node) << 16 | symbol;
-  const std::size_t mask = edge_keys_.size() - 1;
-  std::size_t slot = SlotOf(key);
-  while (edge_keys_[slot] != 0) slot = (slot + 1) & mask;
-  edge_keys_[slot] = key;
-  edge_children_[slot] = child;
-  ++edge_count_;
-}
-
-void WordAutomaton::GrowEdgeTable() {
-  std::vector<std::uint64_t> keys(edge_keys_.size() * 2, 0);
-  std::vector<std::int32_t> children(edge_keys_.size() * 2, kNone);
-  keys.swap(edge_keys_);
-  children.swap(edge_children_);
-  --edge_shift_;
-  const std::size_t mask = edge_keys_.size() - 1;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] == 0) continue;
-    std::size_t slot = SlotOf(keys[i]);
-    while (edge_keys_[slot] != 0) slot = (slot + 1) & mask;
-    edge_keys_[slot] = keys[i];
-    edge_children_[slot] = children[i];
-  }
+  const std::size_t mask = edges_.size() - 1;
+  std::size_t slot = SlotOf(node, symbol);
+  while (edges_[slot].node != kRoot) slot = (slot + 1) & mask;
+  edges_[slot] = {node, symbol, child};
 }
 
 }  // namespace qinghe

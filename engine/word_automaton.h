@@ -45,22 +45,29 @@ class WordAutomaton {
   static constexpr std::int32_t kRoot = 0;
   static constexpr std::int32_t kNone = -1;
 
+  // An edge from a node other than the root, in an open-addressing table sized once for
+  // every character of every word; key and child share a slot, so a look-up touches one
+  // cache line.
+  struct Edge {
+    std::int32_t node = kRoot;  // kRoot marks a free slot (the root's edges are elsewhere)
+    std::uint16_t symbol = 0;
+    std::int32_t child = kNone;
+  };
+
   std::uint16_t Symbol(std::string_view text, std::size_t pos, std::size_t length) const;
-  std::size_t SlotOf(std::uint64_t key) const {
+  std::size_t SlotOf(std::int32_t node, std::uint16_t symbol) const {
+    const std::uint64_t key = static_cast<std::uint64_t>(node) << 16 | symbol;
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> edge_shift_);
   }
   std::int32_t Child(std::int32_t node, std::uint16_t symbol) const;
   std::int32_t Step(std::int32_t node, std::uint16_t symbol) const;
   void AddEdge(std::int32_t node, std::uint16_t symbol, std::int32_t child);
-  void GrowEdgeTable();
 
   bool fold_;
   std::vector<Node> nodes_;
   std::vector<std::int32_t> root_children_;  // indexed by symbol
-  std::vector<std::uint64_t> edge_keys_;     // open addressing: node << 16 | symbol, 0 free
-  std::vector<std::int32_t> edge_children_;
+  std::vector<Edge> edges_;
   int edge_shift_ = 64;
-  std::size_t edge_count_ = 0;
   std::vector<std::size_t> word_bytes_;  // byte length of each word, by id
 };
 
@@ -76,11 +83,11 @@ inline std::uint16_t WordAutomaton::Symbol(std::string_view text, std::size_t po
 
 inline std::int32_t WordAutomaton::Child(std::int32_t node, std::uint16_t symbol) const {
   if (node == kRoot) return root_children_[symbol];
-  const std::uint64_t key = static_cast<std::uint64_t>(node) << 16 | symbol;
-  const std::size_t mask = edge_keys_.size() - 1;
-  for (std::size_t slot = SlotOf(key);; slot = (slot + 1) & mask) {
-    if (edge_keys_[slot] == key) return edge_children_[slot];
-    if (edge_keys_[slot] == 0) return kNone;
+  const std::size_t mask = edges_.size() - 1;
+  for (std::size_t slot = SlotOf(node, symbol);; slot = (slot + 1) & mask) {
+    const Edge& edge = edges_[slot];
+    if (edge.node == node && edge.symbol == symbol) return edge.child;
+    if (edge.node == kRoot) return kNone;
   }
 }
 
