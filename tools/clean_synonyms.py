@@ -45,8 +45,8 @@ The counts per reason go to standard error.
 
 Counts for segment-dict 2.3.210, pangu.synonym.txt, with synonym_review.tsv:
     input pairs                       4282
-    kept                              1856
-    added by the review                152  (2008 pairs written)
+    kept                              1848
+    added by the review                184  (2032 pairs written)
     dropped, repeated or reversed      677
     dropped, ASCII character            30
     dropped, single character           12
@@ -55,10 +55,10 @@ Counts for segment-dict 2.3.210, pangu.synonym.txt, with synonym_review.tsv:
     dropped, codecs disagree             0
     dropped, empty word                  0
     dropped, control character           0
-    dropped, reviewed: wrong-sense     602
+    dropped, reviewed: wrong-sense     608
     dropped, reviewed: archaic         391
     dropped, reviewed: dialect          23
-    dropped, reviewed: colloquial       39
+    dropped, reviewed: colloquial       41
     dropped, reviewed: variant         525
     dropped, reviewed: chain            50
     dropped, reviewed: other            70

@@ -19,12 +19,14 @@ For each measured word database the script prints:
     aligned with its result character by character (difflib, no junk heuristic), and a
     Han character of the original counts as changed when it lies in a stretch that the
     alignment does not keep;
-  - the number of replacements: the stretches of the original that changed;
+  - the number of replacements: each changed stretch of the alignment is traced back to
+    the words of the list (--list) that made it, a run of list words of the original each
+    followed in the result by a word that its pairs lead to. So 执行 → 履行, where the
+    alignment keeps 行, is the word 执行, and 应该考虑 → 应当斟酌 is two replacements. A
+    stretch that no such run explains is widened to the shortest list word that covers it
+    within the unchanged characters around it, or judged as it is;
   - the share of replacements that begin or end inside a word as jieba (the Debian package
-    python3-jieba) segments the original paragraph. A changed stretch is first widened to
-    the shortest word of the list (--list) that covers it within the unchanged characters
-    around it, since the alignment keeps a character that a word and its synonym share
-    (执行 → 履行 changes only 执). A stretch that no list word covers is judged as it is.
+    python3-jieba) segments the original paragraph.
 With --top N it also lists the N most frequent replacements (original → result), and the
 N most frequent of those that cut a word, with the jieba words they touch.
 
