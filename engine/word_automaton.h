@@ -4,6 +4,7 @@
 // boundary.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -37,38 +38,28 @@ class WordAutomaton {
   void ForEachMatch(std::string_view text, OnMatch&& on_match) const;
 
  private:
+  // The trie's nodes are numbered level by level, and the children of a node are
+  // consecutive, in ascending order of their symbols: a look-up below the root is a binary
+  // search in a short run of `symbols_`, and building needs no hash table.
   struct Node {
-    std::int32_t fail = 0;     // the node of the longest proper suffix that is a prefix
-    std::int32_t output = -1;  // the nearest node on the fail chain that ends a word
-    std::int32_t word = -1;    // the id of the word ending here, or -1
+    std::int32_t fail = 0;         // the node of the longest proper suffix that is a prefix
+    std::int32_t output = -1;      // the nearest node on the fail chain that ends a word
+    std::int32_t word = -1;        // the id of the word ending here, or -1
+    std::int32_t first_child = 0;  // the children are first_child .. first_child + children - 1
+    std::int32_t children = 0;
   };
   static constexpr std::int32_t kRoot = 0;
   static constexpr std::int32_t kNone = -1;
 
-  // An edge from a node other than the root, in an open-addressing table sized once for
-  // every character of every word; key and child share a slot, so a look-up touches one
-  // cache line.
-  struct Edge {
-    std::int32_t node = kRoot;  // kRoot marks a free slot (the root's edges are elsewhere)
-    std::uint16_t symbol = 0;
-    std::int32_t child = kNone;
-  };
-
   std::uint16_t Symbol(std::string_view text, std::size_t pos, std::size_t length) const;
-  std::size_t SlotOf(std::int32_t node, std::uint16_t symbol) const {
-    const std::uint64_t key = static_cast<std::uint64_t>(node) << 16 | symbol;
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> edge_shift_);
-  }
   std::int32_t Child(std::int32_t node, std::uint16_t symbol) const;
   std::int32_t Step(std::int32_t node, std::uint16_t symbol) const;
-  void AddEdge(std::int32_t node, std::uint16_t symbol, std::int32_t child);
 
   bool fold_;
   std::vector<Node> nodes_;
+  std::vector<std::uint16_t> symbols_;       // by node: the symbol on the edge into it
   std::vector<std::int32_t> root_children_;  // indexed by symbol
-  std::vector<Edge> edges_;
-  int edge_shift_ = 64;
-  std::vector<std::size_t> word_bytes_;  // byte length of each word, by id
+  std::vector<std::size_t> word_bytes_;      // byte length of each word, by id
 };
 
 inline std::uint16_t WordAutomaton::Symbol(std::string_view text, std::size_t pos,
@@ -83,12 +74,13 @@ inline std::uint16_t WordAutomaton::Symbol(std::string_view text, std::size_t po
 
 inline std::int32_t WordAutomaton::Child(std::int32_t node, std::uint16_t symbol) const {
   if (node == kRoot) return root_children_[symbol];
-  const std::size_t mask = edges_.size() - 1;
-  for (std::size_t slot = SlotOf(node, symbol);; slot = (slot + 1) & mask) {
-    const Edge& edge = edges_[slot];
-    if (edge.node == node && edge.symbol == symbol) return edge.child;
-    if (edge.node == kRoot) return kNone;
-  }
+  const Node& here = nodes_[static_cast<std::size_t>(node)];
+  const auto first = symbols_.begin() + here.first_child;
+  const auto last = first + here.children;
+  const auto found = std::lower_bound(first, last, symbol);
+  return found != last && *found == symbol
+             ? here.first_child + static_cast<std::int32_t>(found - first)
+             : kNone;
 }
 
 inline std::int32_t WordAutomaton::Step(std::int32_t node, std::uint16_t symbol) const {
