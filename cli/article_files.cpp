@@ -54,7 +54,7 @@ class Batch {
     Result<std::string> bytes = ReadWholeFile(job.file);
     if (!bytes.ok()) return bytes.status();
     bool utf8 = false;
-    GbkText article = DecodeArticle(*bytes, options_.input, utf8);
+    GbkText article = DecodeArticle(std::move(bytes).value(), options_.input, utf8);
     if (utf8 && options_.input == Encoding::kAuto && !told_utf8_.exchange(true)) {
       const std::lock_guard lock(lines_);
       std::cerr << "qinghe-cli " << command_ << ": " << EscapeControls(job.file)
@@ -62,7 +62,7 @@ class Batch {
     }
     Result<GbkText> result = change(std::move(article));
     if (!result.ok()) return result.status().WithContext(job.file);
-    const std::string out = EncodeArticle(*result, options_.output);
+    const std::string out = EncodeArticle(std::move(result).value(), options_.output);
     if (job.target.empty()) {
       std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
       std::cout.flush();

@@ -52,22 +52,39 @@ bool MatchesAt(std::string_view text, std::size_t pos, std::string_view find, Ca
 GbkText ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement,
                    CaseRule rule) {
   if (text.empty() || find.empty()) return GbkText(text);
-  GbkText out;
-  out.reserve(text.size());
-  const std::size_t k = find.size();
-  std::size_t pos = 0;
-  while (text.size() - pos >= k) {
-    const std::size_t len = CharLengthAt(text, pos);
-    if (len == 0) break;  // a final lone lead byte is never part of a match
-    if (MatchesAt(text, pos, find, rule)) {
-      out.append(replacement);
-      pos += k;
-      continue;
+  // The bytes a match can start with: a match is only tried where the text has one.
+  const auto first = static_cast<unsigned char>(find[0]);
+  const unsigned char other_case =
+      rule == CaseRule::kIgnoreAsciiCase && IsAsciiLetter(first) ? first ^ 0x20 : first;
+  // Calls `found` with the position of each match of the walk, which skips a match whole.
+  const auto for_each_match = [&](auto found) {
+    std::size_t pos = 0;
+    while (text.size() - pos >= find.size()) {
+      const std::size_t len = CharLengthAt(text, pos);
+      if (len == 0) break;  // a final lone lead byte is never part of a match
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      if ((byte == first || byte == other_case) && MatchesAt(text, pos, find, rule)) {
+        found(pos);
+        pos += find.size();
+      } else {
+        pos += len;
+      }
     }
-    out.append(text.substr(pos, len));
-    pos += len;
-  }
-  out.append(text.substr(pos));
+  };
+  // A longer replacement: count the matches first, so the result is allocated once at
+  // its size and a long text is not held with twice its room.
+  std::size_t matches = 0;
+  if (replacement.size() > find.size()) for_each_match([&](std::size_t) { ++matches; });
+  GbkText out;
+  out.reserve(text.size() +
+              matches * (replacement.size() - std::min(replacement.size(), find.size())));
+  std::size_t copied = 0;  // text before this position is already in `out`
+  for_each_match([&](std::size_t pos) {
+    out.append(text.substr(copied, pos - copied));
+    out.append(replacement);
+    copied = pos + find.size();
+  });
+  out.append(text.substr(copied));
   return out;
 }
 

@@ -44,10 +44,10 @@ Result<const std::vector<SynonymPair>*> RewriteSession::Pairs() {
 }
 
 Result<GbkText> RewriteSession::Rewrite(RewriteHost& host) {
-  return RunRewriteStages(host, [this](std::string_view text) -> Result<GbkText> {
+  return RunRewriteStages(host, [this](GbkText text) -> Result<GbkText> {
     Result<const std::vector<SynonymPair>*> pairs = Pairs();
     if (!pairs.ok()) return pairs.status();
-    return ExchangeIndexed(text, **pairs);
+    return ExchangeIndexed(std::move(text), **pairs);
   });
 }
 
