@@ -88,11 +88,11 @@ GbkText ReplaceAll(std::string_view text, std::string_view find, std::string_vie
   return out;
 }
 
-TextList SplitText(std::string_view text, std::string_view delimiter) {
-  TextList items;
+std::vector<std::string_view> SplitTextViews(std::string_view text, std::string_view delimiter) {
+  std::vector<std::string_view> items;
   if (text.empty()) return items;
   if (delimiter.empty()) {
-    items.emplace_back(text);
+    items.push_back(text);
     return items;
   }
   const std::size_t k = delimiter.size();
@@ -101,16 +101,21 @@ TextList SplitText(std::string_view text, std::string_view delimiter) {
   while (text.size() - pos >= k) {
     const std::size_t len = CharLengthAt(text, pos);
     if (len == 0) break;
-    if (MatchesAt(text, pos, delimiter, CaseRule::kExact)) {
-      items.emplace_back(text.substr(piece, pos - piece));
+    if (text[pos] == delimiter[0] && MatchesAt(text, pos, delimiter, CaseRule::kExact)) {
+      items.push_back(text.substr(piece, pos - piece));
       pos += k;
       piece = pos;
       continue;
     }
     pos += len;
   }
-  if (piece < text.size()) items.emplace_back(text.substr(piece));
+  if (piece < text.size()) items.push_back(text.substr(piece));
   return items;
+}
+
+TextList SplitText(std::string_view text, std::string_view delimiter) {
+  const std::vector<std::string_view> items = SplitTextViews(text, delimiter);
+  return TextList(items.begin(), items.end());
 }
 
 int FindText(std::string_view text, std::string_view find, int start, CaseRule rule) {
