@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache
                                           -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQINGHE_SANITIZE=ON -DQINGHE_WERROR=OFF \
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQINGHE_SANITIZE=ON \
   "${launcher[@]}" >/dev/null
 cmake --build build-sanitize -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen

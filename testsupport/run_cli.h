@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ namespace qinghe {
 struct CliRun {
   int status = -1;
   std::string out, err;
+  long peak_kb = 0;  // the process's peak resident memory
 };
 
 inline std::string Slurp(const std::string& path) {
@@ -50,8 +52,10 @@ inline CliRun RunCli(const std::vector<std::string>& args, const std::string& in
   CliRun result;
   if (posix_spawn(&pid, QINGHE_CLI, &actions, nullptr, argv.data(), environ) == 0) {
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    rusage usage{};
+    wait4(pid, &wstatus, 0, &usage);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.peak_kb = usage.ru_maxrss;
   }
   posix_spawn_file_actions_destroy(&actions);
   result.out = Slurp(out_path);
