@@ -26,9 +26,6 @@ class LargeArticleTest : public TempDirTest, public testing::WithParamInterface<
 // (plus the program and the word list, a few megabytes) means copies of the text that
 // need not be there.
 TEST_P(LargeArticleTest, PeakMemoryStaysWithinFourTimesTheArticle) {
-#ifdef QINGHE_SANITIZE
-  GTEST_SKIP() << "the sanitizers' own memory swamps the figures";
-#endif
   const std::string bin = std::getenv("QINGHE_BIN_DIR");
   const std::string sample = Slurp(bin + "/sample_article.html");
   ASSERT_FALSE(sample.empty());
