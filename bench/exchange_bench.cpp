@@ -16,7 +16,7 @@
 namespace qinghe {
 namespace {
 
-template <GbkText (*Exchange)(std::string_view, const std::vector<SynonymPair>&)>
+template <auto Exchange>
 void BM_Exchange(benchmark::State& state) {
   const std::vector<SynonymPair> pairs = WordList(static_cast<std::size_t>(state.range(0)));
   const std::string article = Article(static_cast<std::size_t>(state.range(1)) * 1024);

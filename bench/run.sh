@@ -2,9 +2,9 @@
 # Builds the benchmarks and prints their figures: script conversion throughput, the word
 # table walk, the synonym exchange (indexed, careful and row by row, and with lists of
 # one-character words), whole `qinghe-cli rewrite` processes (normal and careful mode) with
-# 100,000 word pairs on 20 KB articles and with the shipped list on a 100 MB article, the
-# sentence shuffle, a batch of 1,000 articles with one job and with two, and db build of
-# 1,000,000 pairs.
+# 100,000 word pairs on 20 KB articles, `rewrite` (both modes) and `convert` with the shipped
+# list on 100 MB articles (time and peak memory), db build of 1,000,000 pairs, the sentence
+# shuffle and a batch of 1,000 articles with one job and with two.
 # Run after scripts/setup.sh (or the README's test command) has built the project.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -115,16 +115,26 @@ echo "peak memory $(/usr/bin/time -f %M build/bin/qinghe-cli rewrite --db "$work
   "$(/usr/bin/time -f %M build/bin/qinghe-cli rewrite --careful --db "$work/single.mdb" "$work/han.html" 2>&1 >/dev/null) KB (careful)"
 
 echo
-echo "== Whole process: qinghe-cli rewrite, the shipped list, 100 MB article"
+echo "== Whole process: qinghe-cli on 100 MB articles (102,400 KB), the shipped list"
 build/bench/exchange_inputs article 102400 >"$work/big.html"
+build/bench/exchange_inputs han-article 102400 0 2008 0 >"$work/han.html"
 build/bin/qinghe-cli db build --synonyms assets/synonyms.txt --out "$work/shipped.mdb" 2>/dev/null
-for mode in normal careful; do
-  flags=()
-  [[ $mode == careful ]] && flags=(--careful)
-  printf '%-8s ' "$mode"
-  /usr/bin/time -f "%e s wall, %U s user, peak memory %M KB" \
-    build/bin/qinghe-cli rewrite "${flags[@]}" --db "$work/shipped.mdb" "$work/big.html" 2>&1 >/dev/null | tail -1
-done
+measure() {
+  local what=$1
+  shift
+  printf '%-44s %s\n' "$what" "$(/usr/bin/time -f "%e s wall, %U s user, peak memory %M KB" \
+    "$@" 2>&1 >/dev/null | tail -1)"
+}
+measure "rewrite, HTML article of the list's words" \
+  build/bin/qinghe-cli rewrite --db "$work/shipped.mdb" "$work/big.html"
+measure "rewrite --careful, HTML article" \
+  build/bin/qinghe-cli rewrite --careful --db "$work/shipped.mdb" "$work/big.html"
+measure "rewrite, Chinese article without ASCII" \
+  build/bin/qinghe-cli rewrite --db "$work/shipped.mdb" "$work/han.html"
+measure "rewrite --reverse --shuffle --to-traditional" \
+  build/bin/qinghe-cli rewrite --db "$work/shipped.mdb" --reverse --shuffle --to-traditional \
+  "$work/big.html"
+measure "convert --mode 4, HTML article" build/bin/qinghe-cli convert --mode 4 "$work/big.html"
 
 echo
 echo "== qinghe-cli db build, 1,000,000 pairs of two- and three-character words"

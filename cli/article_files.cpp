@@ -55,7 +55,7 @@ class Batch {
     Result<std::string> bytes = ReadWholeFile(job.file);
     if (!bytes.ok()) return bytes.status();
     bool utf8 = false;
-    GbkText article = DecodeArticle(*bytes, options_.input, utf8);
+    GbkText article = DecodeArticle(std::move(bytes).value(), options_.input, utf8);
     if (utf8 && options_.input == Encoding::kAuto && !told_utf8_.exchange(true)) {
       const std::lock_guard lock(lines_);
       std::cerr << "qinghe-cli " << command_ << ": " << EscapeControls(job.file)
@@ -63,7 +63,7 @@ class Batch {
     }
     Result<GbkText> result = change(std::move(article), note);
     if (!result.ok()) return result.status().WithContext(job.file);
-    const std::string out = EncodeArticle(*result, options_.output);
+    const std::string out = EncodeArticle(std::move(result).value(), options_.output);
     if (job.target.empty()) return WriteStandardOutput(out);
     return WriteFileAtomically(job.target, out, /*overwrite=*/true);
   }

@@ -177,8 +177,10 @@ bool ParseEncoding(std::string_view name, bool allow_auto, Encoding& encoding) {
   return true;
 }
 
-GbkText DecodeArticle(std::string_view bytes, Encoding encoding, bool& read_as_utf8) {
-  const GbkText text = BytesToText(bytes);
+GbkText DecodeArticle(std::string bytes, Encoding encoding, bool& read_as_utf8) {
+  const std::size_t zero = bytes.find('\0');  // the text ends before a zero byte
+  if (zero != std::string::npos) bytes.resize(zero);
+  GbkText text = std::move(bytes);
   read_as_utf8 = false;
   if (encoding == Encoding::kGbk) return text;
   if (encoding == Encoding::kAuto) {
@@ -190,8 +192,8 @@ GbkText DecodeArticle(std::string_view bytes, Encoding encoding, bool& read_as_u
   return Utf8ToGbkWithReferences(text);
 }
 
-std::string EncodeArticle(const GbkText& text, Encoding encoding) {
-  return encoding == Encoding::kUtf8 ? GbkToUtf8Lossy(text) : text;
+std::string EncodeArticle(GbkText text, Encoding encoding) {
+  return encoding == Encoding::kUtf8 ? GbkToUtf8Lossy(text) : std::move(text);
 }
 
 }  // namespace qinghe::cli

@@ -47,9 +47,9 @@ bool ParseEncoding(std::string_view name, bool allow_auto, Encoding& encoding);
 // The article text of file bytes: the bytes before the first zero byte, converted from
 // UTF-8 when `encoding` is kUtf8, or kAuto and they are valid UTF-8 that is not plain ASCII
 // (then `read_as_utf8` is set). Characters that code page 936 cannot write become numeric
-// character references.
-GbkText DecodeArticle(std::string_view bytes, Encoding encoding, bool& read_as_utf8);
-// The bytes to write for an article text: itself, or its UTF-8 for kUtf8.
-std::string EncodeArticle(const GbkText& text, Encoding encoding);
+// character references. Code page 936 bytes become the text in place, without a copy.
+GbkText DecodeArticle(std::string bytes, Encoding encoding, bool& read_as_utf8);
+// The bytes to write for an article text: itself (not copied), or its UTF-8 for kUtf8.
+std::string EncodeArticle(GbkText text, Encoding encoding);
 
 }  // namespace qinghe::cli

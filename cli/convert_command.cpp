@@ -37,14 +37,14 @@ int RunConvert(const Args& args) {
                       "--mode must be 3 (traditional to simplified) or 4 (simplified to "
                       "traditional)");
   }
-  const Result<std::string> bytes = ReadWholeFile(file);
+  Result<std::string> bytes = ReadWholeFile(file);
   if (!bytes.ok()) {
     ReportError(kCommand, bytes.status());
     return 1;
   }
   bool utf8 = false;
-  const GbkText converted = ConvertScript(DecodeArticle(*bytes, input, utf8), mode);
-  const std::string out = EncodeArticle(converted, output);
+  const std::string out = EncodeArticle(
+      ConvertScript(DecodeArticle(std::move(bytes).value(), input, utf8), mode), output);
   if (Status written = WriteStandardOutput(out); !written.ok()) {
     ReportError(kCommand, written);
     return 1;

@@ -33,7 +33,8 @@ struct RewriteArgs {
   std::vector<std::string> files;
 };
 
-// The options of the window, given once on the command line.
+// The options of the window, given once on the command line, and one article, which is
+// handed over (not copied) when the rewrite reads it: a host serves one rewrite.
 class FileHost final : public RewriteHost {
  public:
   FileHost(const RewriteArgs& args, GbkText article) : args_(args), article_(std::move(article)) {}
@@ -43,7 +44,7 @@ class FileHost final : public RewriteHost {
   bool ReverseParagraphs() override { return args_.reverse; }
   bool OutputTraditional() override { return args_.to_traditional; }
   bool ShuffleSentences() override { return args_.shuffle; }
-  GbkText ReadArticle() override { return article_; }
+  GbkText ReadArticle() override { return std::move(article_); }
 
  private:
   const RewriteArgs& args_;

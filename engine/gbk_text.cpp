@@ -52,30 +52,47 @@ bool MatchesAt(std::string_view text, std::size_t pos, std::string_view find, Ca
 GbkText ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement,
                    CaseRule rule) {
   if (text.empty() || find.empty()) return GbkText(text);
-  GbkText out;
-  out.reserve(text.size());
-  const std::size_t k = find.size();
-  std::size_t pos = 0;
-  while (text.size() - pos >= k) {
-    const std::size_t len = CharLengthAt(text, pos);
-    if (len == 0) break;  // a final lone lead byte is never part of a match
-    if (MatchesAt(text, pos, find, rule)) {
-      out.append(replacement);
-      pos += k;
-      continue;
+  // The bytes a match can start with: a match is only tried where the text has one.
+  const auto first = static_cast<unsigned char>(find[0]);
+  const unsigned char other_case =
+      rule == CaseRule::kIgnoreAsciiCase && IsAsciiLetter(first) ? first ^ 0x20 : first;
+  // Calls `found` with the position of each match of the walk, which skips a match whole.
+  const auto for_each_match = [&](auto found) {
+    std::size_t pos = 0;
+    while (text.size() - pos >= find.size()) {
+      const std::size_t len = CharLengthAt(text, pos);
+      if (len == 0) break;  // a final lone lead byte is never part of a match
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      if ((byte == first || byte == other_case) && MatchesAt(text, pos, find, rule)) {
+        found(pos);
+        pos += find.size();
+      } else {
+        pos += len;
+      }
     }
-    out.append(text.substr(pos, len));
-    pos += len;
-  }
-  out.append(text.substr(pos));
+  };
+  // A longer replacement: count the matches first, so the result is allocated once at
+  // its size and a long text is not held with twice its room.
+  std::size_t matches = 0;
+  if (replacement.size() > find.size()) for_each_match([&](std::size_t) { ++matches; });
+  GbkText out;
+  out.reserve(text.size() +
+              matches * (replacement.size() - std::min(replacement.size(), find.size())));
+  std::size_t copied = 0;  // text before this position is already in `out`
+  for_each_match([&](std::size_t pos) {
+    out.append(text.substr(copied, pos - copied));
+    out.append(replacement);
+    copied = pos + find.size();
+  });
+  out.append(text.substr(copied));
   return out;
 }
 
-TextList SplitText(std::string_view text, std::string_view delimiter) {
-  TextList items;
+std::vector<std::string_view> SplitTextViews(std::string_view text, std::string_view delimiter) {
+  std::vector<std::string_view> items;
   if (text.empty()) return items;
   if (delimiter.empty()) {
-    items.emplace_back(text);
+    items.push_back(text);
     return items;
   }
   const std::size_t k = delimiter.size();
@@ -84,16 +101,21 @@ TextList SplitText(std::string_view text, std::string_view delimiter) {
   while (text.size() - pos >= k) {
     const std::size_t len = CharLengthAt(text, pos);
     if (len == 0) break;
-    if (MatchesAt(text, pos, delimiter, CaseRule::kExact)) {
-      items.emplace_back(text.substr(piece, pos - piece));
+    if (text[pos] == delimiter[0] && MatchesAt(text, pos, delimiter, CaseRule::kExact)) {
+      items.push_back(text.substr(piece, pos - piece));
       pos += k;
       piece = pos;
       continue;
     }
     pos += len;
   }
-  if (piece < text.size()) items.emplace_back(text.substr(piece));
+  if (piece < text.size()) items.push_back(text.substr(piece));
   return items;
+}
+
+TextList SplitText(std::string_view text, std::string_view delimiter) {
+  const std::vector<std::string_view> items = SplitTextViews(text, delimiter);
+  return TextList(items.begin(), items.end());
 }
 
 int FindText(std::string_view text, std::string_view find, int start, CaseRule rule) {

@@ -46,6 +46,8 @@ bool MatchesAt(std::string_view text, std::size_t pos, std::string_view find, Ca
 GbkText ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement,
                    CaseRule rule);
 TextList SplitText(std::string_view text, std::string_view delimiter);
+// The items of SplitText as views into `text`, so that a long text is not copied.
+std::vector<std::string_view> SplitTextViews(std::string_view text, std::string_view delimiter);
 int FindText(std::string_view text, std::string_view find, int start = 1,
              CaseRule rule = CaseRule::kIgnoreAsciiCase);
 GbkText LeftBytes(std::string_view text, int n);

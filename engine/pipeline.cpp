@@ -16,14 +16,14 @@ Result<GbkText> RunRewriteStages(RewriteHost& host, const SynonymStage& exchange
   if (host.SimplifiedChecked() && KnownMode(host.ModeSelection())) {
     text = host.ReadArticle();
     text = NormalizeBreaks(text, host.ReverseParagraphs());
-    Result<GbkText> exchanged = exchange(text);
+    Result<GbkText> exchanged = exchange(std::move(text));
     if (!exchanged.ok()) return exchanged.status();
     text = std::move(exchanged).value();
   } else if (host.TraditionalChecked() && KnownMode(host.ModeSelection())) {
     text = host.ReadArticle();
     text = NormalizeBreaks(text, host.ReverseParagraphs());
     text = ConvertScript(text, 3);
-    Result<GbkText> exchanged = exchange(text);
+    Result<GbkText> exchanged = exchange(std::move(text));
     if (!exchanged.ok()) return exchanged.status();
     text = ConvertScript(std::move(exchanged).value(), 4);
   }

@@ -28,9 +28,10 @@ class RewriteHost {
   virtual GbkText ReadArticle() = 0;
 };
 
-// The synonym stage: takes the working text and returns it with its synonyms exchanged,
-// or the error that kept it from reading its word list.
-using SynonymStage = std::function<Result<GbkText>(std::string_view)>;
+// The synonym stage: takes over the working text (so that it may release it while it
+// works) and returns it with its synonyms exchanged, or the error that kept it from
+// reading its word list.
+using SynonymStage = std::function<Result<GbkText>(GbkText)>;
 
 // Runs the stages: read the article, normalise breaks (reversing paragraphs on request),
 // for a traditional article convert to simplified, exchange synonyms and convert back;

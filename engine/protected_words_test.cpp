@@ -101,7 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                           {"美丽"},
                           "<img alt=\"美丽\">漂亮",
                           "<img alt=\"美丽\">美丽"}),
-        testing::Values(std::pair<const char*, Stage>{"Indexed", ExchangeIndexed},
+        testing::Values(std::pair<const char*, Stage>{"Indexed",
+                                                      [](std::string_view text,
+                                                         const std::vector<SynonymPair>& pairs) {
+                                                        return ExchangeIndexed(GbkText(text),
+                                                                               pairs);
+                                                      }},
                         std::pair<const char*, Stage>{"RowByRow", ExchangeRowByRow})),
     [](const auto& param_info) {
       return std::string(std::get<0>(param_info.param).name) + "_" +

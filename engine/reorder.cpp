@@ -50,7 +50,7 @@ GbkText NormalizeBreaks(std::string_view text, bool reverse_paragraphs) {
   GbkText normalized = ReplaceAll(text, "<br>", kBreak, CaseRule::kExact);
   normalized = ReplaceAll(normalized, kCrLf, kBreak, CaseRule::kExact);
   if (!reverse_paragraphs) return normalized;
-  const TextList pieces = SplitText(normalized, kBreak);
+  const std::vector<std::string_view> pieces = SplitTextViews(normalized, kBreak);
   GbkText reversed;
   reversed.reserve(normalized.size() + kBreak.size());
   for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
@@ -72,7 +72,7 @@ void FillRandomOrder(std::int32_t n) {
 }
 
 GbkText ShuffleSentences(std::string_view text) {
-  const TextList sentences = SplitText(text, kFullStop);
+  const std::vector<std::string_view> sentences = SplitTextViews(text, kFullStop);
   FillRandomOrder(static_cast<std::int32_t>(sentences.size()));
   GbkText out;
   out.reserve(text.size() + sentences.size() * (kFullStop.size() + kCrLf.size()));

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
 #include "synonyms.h"
 
@@ -74,7 +77,7 @@ class KeyFilter {
 
   explicit KeyFilter(const std::vector<std::pair<GbkText, GbkText>>& pairs) {
     std::size_t words = 64;
-    while (words * 4 < pairs.size()) words *= 2;  // about 16 bits per pair
+    while (words < pairs.size()) words *= 2;  // about 64 bits per pair
     bits_.assign(words, 0);
     for (const auto& [a, b] : pairs) {
       Key key_a = kNoKey, key_b = kNoKey;
@@ -100,6 +103,138 @@ class KeyFilter {
   }
 
   std::vector<std::uint64_t> bits_;
+};
+
+// The bytes of the pieces of a text, kept close together: at first one block holds every
+// piece in the text's order, piece i at i × stride, the rest of its stride being room to
+// grow; a piece that outgrows its stride moves to an overflow block. A piece's home is
+// thus known from its number alone. A view of a piece is valid until that piece changes.
+class PieceStore {
+ public:
+  // Empties the store and makes a home of `stride` bytes for each of up to `most_pieces`.
+  void Reset(std::size_t most_pieces, std::size_t stride) {
+    slots_ = {};
+    slots_.reserve(most_pieces);
+    blocks_.clear();
+    free_bytes_ = 0;
+    first_ = {};
+    first_.resize(most_pieces * stride);
+    stride_ = stride;
+  }
+
+  // Adds a copy of `piece`, of at most `stride` bytes, in the next home.
+  void Add(std::string_view piece) {
+    char* at = first_.data() + slots_.size() * stride_;
+    std::memcpy(at, piece.data(), piece.size());
+    slots_.push_back({at, Narrow(piece.size()), Narrow(stride_)});
+  }
+
+  std::size_t size() const { return slots_.size(); }
+  std::string_view operator[](std::size_t i) const { return {slots_[i].data, slots_[i].size}; }
+  // A hint to bring piece i into the cache, its slot and its home at once (the home is
+  // where it lies unless it has moved); no effect on the result.
+  void Prefetch(std::size_t i) const {
+    qinghe::Prefetch(&slots_[i]);
+    qinghe::Prefetch(first_.data() + i * stride_);
+  }
+
+  // Writes `out` over the `length` bytes at `pos` of piece i, which lie inside it.
+  void Replace(std::size_t i, std::size_t pos, std::size_t length, std::string_view out) {
+    Slot& slot = slots_[i];
+    const std::size_t tail = slot.size - pos - length;
+    const std::size_t size = slot.size - length + out.size();
+    if (size <= slot.capacity) {
+      std::memmove(slot.data + pos + out.size(), slot.data + pos + length, tail);
+      std::memcpy(slot.data + pos, out.data(), out.size());
+    } else {
+      const std::uint32_t capacity = Narrow(size + size / 4 + 8);
+      char* moved = Allocate(capacity);
+      std::memcpy(moved, slot.data, pos);
+      std::memcpy(moved + pos, out.data(), out.size());
+      std::memcpy(moved + pos + out.size(), slot.data + pos + length, tail);
+      slot.data = moved;
+      slot.capacity = capacity;
+    }
+    slot.size = Narrow(size);
+  }
+
+  // Drops the first `length` bytes of piece i, which has at least that many.
+  void DropFront(std::size_t i, std::size_t length) {
+    Slot& slot = slots_[i];
+    slot.data += length;
+    slot.size -= static_cast<std::uint32_t>(length);
+    slot.capacity -= static_cast<std::uint32_t>(length);
+  }
+
+  GbkText Join() const {
+    std::size_t total = 0;
+    for (const Slot& slot : slots_) total += slot.size;
+    GbkText out;
+    out.reserve(total);
+    for (const Slot& slot : slots_) out.append(slot.data, slot.size);
+    return out;
+  }
+
+  // The joined text, made in the first block when the pieces fit there without one
+  // overwriting a later one before it is moved (the text did not grow by more than the
+  // room); else a new string. The store is left empty.
+  GbkText TakeJoined() {
+    const auto first = reinterpret_cast<std::uintptr_t>(first_.data());
+    std::size_t written = 0;
+    bool in_place = true;
+    for (const Slot& slot : slots_) {
+      const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(slot.data);
+      if (at >= first && at - first < first_.size() && written > at - first) in_place = false;
+      written += slot.size;
+    }
+    if (!in_place || written > first_.size()) {
+      GbkText joined = Join();
+      Reset(0, 0);
+      return joined;
+    }
+    written = 0;
+    for (const Slot& slot : slots_) {
+      std::memmove(first_.data() + written, slot.data, slot.size);
+      written += slot.size;
+    }
+    first_.resize(written);
+    GbkText joined = std::move(first_);
+    Reset(0, 0);
+    return joined;
+  }
+
+ private:
+  struct Slot {
+    char* data;
+    std::uint32_t size, capacity;
+  };
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+  // A piece is at most 4 GiB; a larger one is more than the exchange can hold.
+  static std::uint32_t Narrow(std::size_t bytes) {
+    if (bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    return static_cast<std::uint32_t>(bytes);
+  }
+
+  // `bytes` of room at the end of the current overflow block, or of a new one.
+  char* Allocate(std::size_t bytes) {
+    if (bytes > free_bytes_) {
+      free_bytes_ = std::max(bytes, kBlockBytes);
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(free_bytes_));
+      free_ = blocks_.back().get();
+    }
+    char* at = free_;
+    free_ += bytes;
+    free_bytes_ -= bytes;
+    return at;
+  }
+
+  std::vector<Slot> slots_;
+  GbkText first_;  // the first block: the pieces' homes
+  std::size_t stride_ = 0;
+  std::vector<std::unique_ptr<char[]>> blocks_;  // overflow blocks
+  char* free_ = nullptr;                         // the unused end of the last overflow block
+  std::size_t free_bytes_ = 0;
 };
 
 // Open addressing from keys to dense ids 0, 1, 2, ...; it grows as keys are added.
@@ -155,20 +290,21 @@ class KeyTable {
 // piece that holds it. The list of a key is cleaned when a row looks the key up.
 class PieceText {
  public:
-  PieceText(std::string_view text, const std::vector<std::pair<GbkText, GbkText>>& pairs,
+  PieceText(GbkText text, const std::vector<std::pair<GbkText, GbkText>>& pairs,
             std::size_t piece_bytes)
       : piece_bytes_(std::max<std::size_t>(piece_bytes, 1)) {
     // A text that is long beside the list indexes only keys of the list's words; a short
     // one indexes all of its keys, which costs less than filtering.
     if (text.size() >= kFilterBytesPerPair * pairs.size()) filter_ = KeyFilter(pairs);
-    Build(text);
+    Build(std::move(text));
   }
 
   // Applies row `row` (a, b): the same change as SwapWords on the joined text.
   void ApplyRow(std::string_view a, std::string_view b) {
     Key key_a = kNoKey, key_b = kNoKey;
     if (!RowKeys(a, b, key_a, key_b)) {
-      Build(SwapWords(Join(), a, b));
+      GbkText swapped = SwapWords(pieces_.Join(), a, b);  // the joined copy goes at once
+      Build(std::move(swapped));
       return;
     }
     const RowIds ids{Find(key_a), Find(key_b)};
@@ -188,28 +324,29 @@ class PieceText {
     std::sort(candidates_.begin(), candidates_.end());
 
     const RowWords words(a, b);
-    spans_.clear();
     for (std::size_t k = 0; k < candidates_.size(); ++k) {
-      // The candidates lie far apart in a long text: ask for the string of a later one and
-      // then for its bytes, so that the walk does not wait for memory.
-      if (k + 16 < candidates_.size()) Prefetch(&pieces_[candidates_[k + 16]]);
-      if (k + 8 < candidates_.size()) Prefetch(pieces_[candidates_[k + 8]].data());
+      // The candidates lie far apart in a long text: ask for a later one's memory now, so
+      // that the walk does not wait for it.
+      if (k + 16 < candidates_.size()) pieces_.Prefetch(candidates_[k + 16]);
       const std::uint32_t piece = candidates_[k];
       bool has_a = false, has_b = false;
       Walk(piece, words, key_a, key_b, has_a, has_b);
       if (has_a && ids.a != kNone) Push(ids.a, piece);
       if (has_b && ids.b != kNone) Push(ids.b, piece);
+      // Index what the walk wrote while the piece is still in the cache. A later piece's
+      // change that alters a key reaching back into this one indexes that key itself.
+      for (const Span& span : spans_) Reindex(span);
+      spans_.clear();
     }
-    for (const Span& span : spans_) Reindex(span);
   }
 
-  GbkText Join() const {
-    std::size_t total = 0;
-    for (const GbkText& piece : pieces_) total += piece.size();
-    GbkText out;
-    out.reserve(total);
-    for (const GbkText& piece : pieces_) out.append(piece);
-    return out;
+  // The joined text; the index is released first, so that it and the result are never
+  // held at once. No row may be applied afterwards.
+  GbkText TakeText() {
+    std::exchange(lists_, {});
+    std::exchange(keys_, {});
+    std::exchange(stamp_, {});
+    return pieces_.TakeJoined();
   }
 
  private:
@@ -226,24 +363,32 @@ class PieceText {
 
   std::uint32_t Find(Key key) const { return key == kNoKey ? kNone : keys_.Find(key); }
 
-  // Cuts `text` into pieces and indexes the keys that the filter lets through.
-  void Build(std::string_view text) {
-    pieces_.clear();
+  // Cuts `text` into pieces, releases it, and indexes the keys that the filter lets through.
+  void Build(GbkText text) {
+    // Every piece but the last has piece_bytes_ or one more bytes. Each home has room for
+    // a quarter more: a piece rarely outgrows it, and tiny pieces (no room) exercise the
+    // moves of pieces that grow.
+    const std::size_t most_pieces = text.size() / piece_bytes_ + 1;
+    if (most_pieces > kNone) throw std::bad_alloc();  // piece numbers are 32 bits
+    pieces_.Reset(most_pieces, piece_bytes_ + 1 + piece_bytes_ / 4);
     std::size_t start = 0, pos = 0;
     while (pos < text.size()) {
       const std::size_t length = CharLengthAt(text, pos);
       if (length == 0) break;
       pos += length;
       if (pos - start >= piece_bytes_) {
-        pieces_.emplace_back(text.substr(start, pos - start));
+        pieces_.Add(std::string_view(text).substr(start, pos - start));
         start = pos;
       }
     }
-    if (start < text.size() || pieces_.empty()) pieces_.emplace_back(text.substr(start));
+    if (start < text.size() || pieces_.size() == 0) {
+      pieces_.Add(std::string_view(text).substr(start));
+    }
+    GbkText().swap(text);
     stamp_.assign(pieces_.size(), 0);
     for (auto& list : lists_) list.clear();
     for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
-      const GbkText& piece = pieces_[i];
+      const std::string_view piece = pieces_[i];
       for (std::size_t at = 0; at < piece.size();) {
         const std::size_t length = CharLengthAt(piece, at);
         if (length == 0) break;
@@ -257,20 +402,20 @@ class PieceText {
   // key of that character and the next one, when there is a next character.
   template <typename Use>
   void KeysAt(std::uint32_t i, std::size_t pos, Use use) const {
-    const GbkText& piece = pieces_[i];
+    const std::string_view piece = pieces_[i];
     const std::size_t first = CharLengthAt(piece, pos);
     if (first == 0) return;
     const Key key = AddChar(kNoKey, 0, piece, pos, first);
     use(key);
-    const GbkText* next = &piece;
+    std::string_view next = piece;
     std::size_t at = pos + first;
-    for (std::size_t j = i + 1; at == next->size(); ++j) {
+    for (std::size_t j = i + 1; at == next.size(); ++j) {
       if (j == pieces_.size()) return;
-      next = &pieces_[j];
+      next = pieces_[j];
       at = 0;
     }
-    const std::size_t second = CharLengthAt(*next, at);
-    if (second != 0) use(AddChar(key, first, *next, at, second));
+    const std::size_t second = CharLengthAt(next, at);
+    if (second != 0) use(AddChar(key, first, next, at, second));
   }
 
   void IndexKeysAt(std::uint32_t i, std::size_t pos) {
@@ -290,13 +435,13 @@ class PieceText {
   // Whether `word` matches at boundary `pos` of piece `i`, reading on into later pieces.
   bool MatchesHere(std::uint32_t i, std::size_t pos, std::string_view word) {
     if (word.empty()) return false;
-    const GbkText& piece = pieces_[i];
+    const std::string_view piece = pieces_[i];
     if (piece.size() - pos >= word.size()) {
       return MatchesAt(piece, pos, word, CaseRule::kIgnoreAsciiCase);
     }
-    joined_.assign(piece, pos);
+    joined_.assign(piece.substr(pos));
     for (std::size_t j = i + 1; j < pieces_.size() && joined_.size() < word.size(); ++j) {
-      joined_.append(pieces_[j], 0, word.size() - joined_.size());
+      joined_.append(pieces_[j].substr(0, word.size() - joined_.size()));
     }
     return joined_.size() >= word.size() && MatchesAt(joined_, 0, word, CaseRule::kIgnoreAsciiCase);
   }
@@ -304,23 +449,22 @@ class PieceText {
   // Writes `out` over the `length` bytes at `pos` of piece `i`; bytes past the piece's end
   // are taken from the start of the pieces that follow.
   void Replace(std::uint32_t i, std::size_t pos, std::size_t length, std::string_view out) {
-    GbkText& piece = pieces_[i];
-    std::size_t rest = length - std::min(length, piece.size() - pos);
-    piece.replace(pos, length - rest, out);
+    std::size_t rest = length - std::min(length, pieces_[i].size() - pos);
+    pieces_.Replace(i, pos, length - rest, out);
     for (std::size_t j = i + 1; rest > 0; ++j) {
       const std::size_t taken = std::min(rest, pieces_[j].size());
-      pieces_[j].erase(0, taken);
+      pieces_.DropFront(j, taken);
       rest -= taken;
     }
   }
 
   // The row's walk over piece `i`; notes whether the keys of a and b remain at a boundary
-  // that the walk passed without a match (written words are indexed afterwards).
+  // that the walk passed without a match (written words are indexed after the walk).
   void Walk(std::uint32_t i, const RowWords& words, Key key_a, Key key_b, bool& has_a,
             bool& has_b) {
     std::size_t pos = 0, before = kNoPosition;
     while (pos < pieces_[i].size()) {
-      const GbkText& piece = pieces_[i];
+      const std::string_view piece = pieces_[i];
       const std::size_t length = CharLengthAt(piece, pos);
       if (length == 0) break;  // a final lone lead byte stays as it is
       if (words.may_start[static_cast<unsigned char>(piece[pos])]) {
@@ -361,7 +505,7 @@ class PieceText {
         break;
       }
     }
-    const GbkText& piece = pieces_[span.piece];
+    const std::string_view piece = pieces_[span.piece];
     for (std::size_t at = span.begin; at < span.end; at += CharLengthAt(piece, at)) {
       IndexKeysAt(span.piece, at);
     }
@@ -371,7 +515,7 @@ class PieceText {
   KeyFilter filter_;                               // which keys are indexed
   KeyTable keys_;                                  // keys that have been in the text
   std::vector<std::vector<std::uint32_t>> lists_;  // by key id: pieces that may hold it
-  std::vector<GbkText> pieces_;
+  PieceStore pieces_;
   std::vector<std::uint32_t> stamp_;  // by piece: the row that last took it as a candidate
   std::uint32_t stamp_now_ = 0;
   std::vector<std::uint32_t> candidates_;
@@ -409,15 +553,14 @@ bool WalksToEnd(std::string_view word) {
   return true;
 }
 
-GbkText ExchangeInPieces(std::string_view text,
-                         const std::vector<std::pair<GbkText, GbkText>>& pairs,
+GbkText ExchangeInPieces(GbkText text, const std::vector<std::pair<GbkText, GbkText>>& pairs,
                          std::size_t piece_bytes) {
-  PieceText pieces(text, pairs, piece_bytes);
+  PieceText pieces(std::move(text), pairs, piece_bytes);
   for (const auto& [a, b] : pairs) {
     ProcessPendingEventsThrottled();
     if (!a.empty() || !b.empty()) pieces.ApplyRow(a, b);
   }
-  return pieces.Join();
+  return pieces.TakeText();
 }
 
 }  // namespace qinghe

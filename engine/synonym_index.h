@@ -39,9 +39,9 @@ inline constexpr std::size_t kExchangePieceBytes = 64;
 // has only one, else its first two, ASCII letters folded); the index lists, for every key
 // that a later row looks for, the pieces where that key starts at a character boundary.
 // A row whose word does not walk to its end may move the boundaries of the rest of the
-// text: it is applied to the joined text, and the pieces and index are built anew.
-GbkText ExchangeInPieces(std::string_view text,
-                         const std::vector<std::pair<GbkText, GbkText>>& pairs,
+// text: it is applied to the joined text, and the pieces and index are built anew. The
+// text is released as soon as the pieces hold it, and the result is joined in place.
+GbkText ExchangeInPieces(GbkText text, const std::vector<std::pair<GbkText, GbkText>>& pairs,
                          std::size_t piece_bytes);
 
 }  // namespace qinghe

@@ -79,12 +79,12 @@ GbkText ExchangeRowByRow(std::string_view text, const std::vector<SynonymPair>& 
   return current;
 }
 
-GbkText ExchangeIndexed(std::string_view text, const std::vector<SynonymPair>& pairs) {
-  return ExchangeInPieces(text, pairs, kExchangePieceBytes);
+GbkText ExchangeIndexed(GbkText text, const std::vector<SynonymPair>& pairs) {
+  return ExchangeInPieces(std::move(text), pairs, kExchangePieceBytes);
 }
 
 GbkText ExchangeSynonyms(std::string_view text, CursorReader& cursor) {
-  return ExchangeIndexed(text, ReadSynonymPairs(cursor));
+  return ExchangeIndexed(GbkText(text), ReadSynonymPairs(cursor));
 }
 
 }  // namespace qinghe

@@ -36,8 +36,9 @@ GbkText SwapWords(std::string_view text, std::string_view a, std::string_view b)
 GbkText ExchangeRowByRow(std::string_view text, const std::vector<SynonymPair>& pairs);
 
 // The same result as ExchangeRowByRow, byte for byte, with an index of the text that
-// skips at once every row whose words cannot occur in it.
-GbkText ExchangeIndexed(std::string_view text, const std::vector<SynonymPair>& pairs);
+// skips at once every row whose words cannot occur in it. It takes the text over and
+// releases it once the index holds a copy, so a long text is not held twice.
+GbkText ExchangeIndexed(GbkText text, const std::vector<SynonymPair>& pairs);
 
 // The exchange stage of the rewrite: reads the pairs from the cursor and applies them.
 GbkText ExchangeSynonyms(std::string_view text, CursorReader& cursor);

@@ -158,7 +158,7 @@ Result<std::string> ReadWholeFile(const std::string& path) {
     std::ostringstream content;
     content << std::cin.rdbuf();
     if (std::cin.bad()) return Status(ErrorCode::kIoError, "standard input: read error");
-    return content.str();
+    return std::move(content).str();
   }
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return SystemError(path, errno);

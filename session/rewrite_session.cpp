@@ -120,7 +120,7 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& host, ExchangeReport* repor
     report->mark = mark;
   }
   bool marked = false;
-  Result<GbkText> result = RunRewriteStages(host, [&](std::string_view text) -> Result<GbkText> {
+  Result<GbkText> result = RunRewriteStages(host, [&](GbkText text) -> Result<GbkText> {
     const bool careful = host.ModeSelection() == kCarefulMode;
     if (Status status = PrepareWords(careful); !status.ok()) return status;
     const bool mark = report && report->mark && !HasMarkBytes(text);
@@ -128,8 +128,12 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& host, ExchangeReport* repor
     GbkText out;
     if (careful) {
       out = careful_->Apply(text, report ? &report->stats : nullptr, mark ? &places : nullptr);
+    } else if (protected_->Empty() && !report) {
+      out = ExchangeIndexed(std::move(text), pairs_);  // the text is needed no more
     } else {
-      const auto exchange = [this](std::string_view t) { return ExchangeIndexed(t, pairs_); };
+      const auto exchange = [this](std::string_view t) {
+        return ExchangeIndexed(GbkText(t), pairs_);
+      };
       out = protected_->Empty() ? exchange(text) : ExchangeProtected(text, *protected_, exchange);
       if (report) report->stats = CompareExchange(text, out, mark ? &places : nullptr);
     }

@@ -21,6 +21,7 @@ namespace qinghe {
 struct CliRun {
   int status = -1;  // the exit status; -1 when a signal ended the program
   std::string out, err;
+  long peak_kb = 0;  // the process's peak resident memory
 };
 
 inline std::string Slurp(const std::string& path) {
@@ -70,9 +71,12 @@ inline pid_t Start(const std::vector<std::string>& args, int in, int out, int er
   return pid;
 }
 
-inline int Wait(pid_t pid) {
+// Waits for `pid` to end; its exit status, and its peak resident memory in `peak_kb`.
+inline int Wait(pid_t pid, long* peak_kb = nullptr) {
   int wstatus = 0;
-  if (pid <= 0 || waitpid(pid, &wstatus, 0) != pid) return -1;
+  rusage usage{};
+  if (pid <= 0 || wait4(pid, &wstatus, 0, &usage) != pid) return -1;
+  if (peak_kb != nullptr) *peak_kb = usage.ru_maxrss;
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
@@ -101,7 +105,7 @@ inline CliRun RunCli(const std::vector<std::string>& args, const std::string& in
               : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   }
   CliRun result;
-  result.status = cli_detail::Wait(cli_detail::Start(args, in, out, err, setup));
+  result.status = cli_detail::Wait(cli_detail::Start(args, in, out, err, setup), &result.peak_kb);
   close(in);
   close(out);
   close(err);
