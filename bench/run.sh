@@ -28,7 +28,9 @@ runs = json.load(open(sys.argv[1]))["benchmarks"]
 table, build = {}, {}
 for run in runs:
     path, *args = run["name"].split("/")
-    key = (path,) + tuple(int(arg.split(":")[1]) for arg in args)
+    # Arguments only: a fixed iteration count adds "iterations:N" to the name.
+    key = (path,) + tuple(int(arg.split(":")[1]) for arg in args
+                          if not arg.startswith("iterations:"))
     if path == "careful_build":
         build[key[1]] = run["real_time"]
     else:
