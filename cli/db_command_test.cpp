@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -272,10 +273,15 @@ TEST_F(DbBuildTest, RowsCommittedDuringARebuildAreKept) {
         }
       }
       sqlite3_close(db);
+      // Leaves the file free now and then: a build that finds it in use is refused.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
+  // Rebuilds until three have gone through (a refused one changes nothing).
   int rebuilds_ok = 0;
-  for (int round = 0; round < 5; ++round) rebuilds_ok += Build({"--keep-replacements"}).status == 0;
+  for (int round = 0; round < 100 && rebuilds_ok < 3; ++round) {
+    rebuilds_ok += Build({"--keep-replacements"}).status == 0;
+  }
   done = true;
   other.join();
   EXPECT_GT(rebuilds_ok, 0);

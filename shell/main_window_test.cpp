@@ -30,6 +30,7 @@
 #include <QWebEngineView>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <thread>
@@ -96,9 +97,32 @@ class MainWindowTest : public QObject {
  private:
   template <typename T>
   T* Control(const char* name) {
-    T* control = window_->findChild<T*>(QString::fromUtf8(name));
-    if (control == nullptr) qFatal("no control %s", name);
-    return control;
+    return FindControl<T>(*window_, name);
+  }
+
+  // Runs `statement` on the program's database through a connection of its own.
+  void ProgramSql(const char* statement) {
+    const QString path = program_dir_.filePath(QString::fromLatin1(kDatabaseFileName));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+
+  // Watches for the next message box: keeps its title and text and closes it; `first` runs
+  // as soon as the box is there.
+  void CatchNextMessage(
+      QTimer& poll, QString& title, QString& text, std::function<void()> first = [] {}) {
+    connect(&poll, &QTimer::timeout, this, [&poll, &title, &text, first = std::move(first)] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      first();
+      title = box->windowTitle();
+      text = box->text();
+      box->accept();
+      poll.stop();
+    });
+    poll.start(20);
   }
 
   // Sets the options, puts `article` into the editor and clicks the rewrite button; checks
@@ -635,29 +659,14 @@ class MainWindowTest : public QObject {
   void unreadableWordTableShowsTheReason() {
     const QString path = program_dir_.filePath(QString::fromLatin1(kDatabaseFileName));
     QCOMPARE(Rewrite(Gbk("<p>美丽</p>")), DocumentWith(QStringLiteral("<p>漂亮</p>")));
-    const auto sql = [&](const char* statement) {
-      sqlite3* db = nullptr;
-      QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-      QCOMPARE(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK);
-      sqlite3_close(db);
-    };
-    sql("ALTER TABLE ck RENAME TO ck_away");
-    // Closes the message box as soon as one is shown.
+    ProgramSql("ALTER TABLE ck RENAME TO ck_away");
     QString title, text;
     QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      title = box->windowTitle();
-      text = box->text();
-      box->accept();
-      poll.stop();
-    });
-    poll.start(20);
+    CatchNextMessage(poll, title, text);
     window_->Bridge().SetEditorHtml(Gbk("<p>快乐</p>"));
     QTest::mouseClick(Control<PictureButton>("按钮_生成伪原创"), Qt::LeftButton);
     QTRY_VERIFY(!title.isEmpty());
-    sql("ALTER TABLE ck_away RENAME TO ck");
+    ProgramSql("ALTER TABLE ck_away RENAME TO ck");
     QCOMPARE(title, QStringLiteral("错误"));
     QCOMPARE(text, path + QStringLiteral(": table ck: no such table: ck"));
     QVERIFY(!window_->IsBusy());
@@ -670,27 +679,11 @@ class MainWindowTest : public QObject {
   // A rewrite that runs out of memory (here: the word table holds a word too big for what
   // is left) shows a message and leaves the editor and the result pane as they were.
   void rewriteOutOfMemoryChangesNothing() {
-    const QString path = program_dir_.filePath(QString::fromLatin1(kDatabaseFileName));
     QCOMPARE(Rewrite(Gbk("<p>美丽</p>")), DocumentWith(QStringLiteral("<p>漂亮</p>")));
-    const auto sql = [&](const char* statement) {
-      sqlite3* db = nullptr;
-      QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-      QCOMPARE(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK);
-      sqlite3_close(db);
-    };
-    sql("INSERT INTO ck (no, a, b) VALUES (3, zeroblob(33554432), x'41')");
+    ProgramSql("INSERT INTO ck (no, a, b) VALUES (3, zeroblob(33554432), x'41')");
     QString title, text;
     QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      g_fail_from = 0;  // the box itself may need memory
-      title = box->windowTitle();
-      text = box->text();
-      box->accept();
-      poll.stop();
-    });
-    poll.start(20);
+    CatchNextMessage(poll, title, text, [] { g_fail_from = 0; });  // the box may need memory
     const GbkText article = Gbk("<p>快乐</p>");
     window_->Bridge().SetEditorHtml(article);
     const GbkText editor_before = window_->Bridge().GetEditorHtml();
@@ -699,7 +692,7 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(Control<PictureButton>("按钮_生成伪原创"), Qt::LeftButton);
     g_fail_from = 0;
     QTRY_VERIFY(!title.isEmpty());
-    sql("DELETE FROM ck WHERE no = 3");
+    ProgramSql("DELETE FROM ck WHERE no = 3");
     QCOMPARE(title, QStringLiteral("错误"));
     QCOMPARE(text, QStringLiteral("内存不足，无法完成改写。"));
     QVERIFY(!window_->IsBusy());

@@ -102,9 +102,7 @@ class PageCommandsTest : public QObject {
  private:
   template <typename T>
   T* Control(const char* name) {
-    T* control = window_->findChild<T*>(QString::fromUtf8(name));
-    if (control == nullptr) qFatal("no control %s", name);
-    return control;
+    return FindControl<T>(*window_, name);
   }
 
   void Click(const char* button) {

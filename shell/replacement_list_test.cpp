@@ -38,17 +38,10 @@
 #include "picture_button.h"
 #include "replacement_list_window.h"
 #include "rewrite_session.h"
+#include "window_test_util.h"
 
 namespace qinghe {
 namespace {
-
-void WriteDatabase(const QString& path) {
-  const Result<ByteSeq> image = BuildDatabaseImage({}, kDatabasePassword);
-  QVERIFY2(image.ok(), image.status().message().c_str());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(image->data(), static_cast<qint64>(image->size()));
-}
 
 // Runs `sql` on the file through a connection of its own; the first column of the first
 // row, or an empty text.
@@ -119,9 +112,7 @@ class ReplacementListTest : public QObject {
  private:
   template <typename T>
   T* Control(const char* name) {
-    T* control = window_->findChild<T*>(QString::fromUtf8(name));
-    if (control == nullptr) qFatal("no control %s", name);
-    return control;
+    return FindControl<T>(*window_, name);
   }
   QTableWidget* List() { return Control<QTableWidget>("超级列表框1"); }
   QLineEdit* Edit(int n) {
@@ -215,7 +206,7 @@ class ReplacementListTest : public QObject {
     QVERIFY(dir_.isValid());
     db_ = dir_.filePath(QStringLiteral("rizevor.mdb"));
     QFile::remove(db_);
-    WriteDatabase(db_);
+    WriteDatabase(db_, {});
     AddRow(QStringLiteral("seo"), QStringLiteral("SEO"), QString(), true);
     AddRow(QStringLiteral("优化"), QStringLiteral("网站优化"), QStringLiteral("/tag/1.html"),
            false);
@@ -548,9 +539,7 @@ class ReplacementButtonsTest : public QObject {
  private:
   template <typename T>
   T* Control(const char* name) {
-    T* control = window_->findChild<T*>(QString::fromUtf8(name));
-    if (control == nullptr) qFatal("no control %s", name);
-    return control;
+    return FindControl<T>(*window_, name);
   }
   QString Db() { return program_dir_.filePath(QStringLiteral("rizevor.mdb")); }
   GbkText ApplyTo(const QString& article) {
@@ -569,7 +558,7 @@ class ReplacementButtonsTest : public QObject {
     QVERIFY(QFile::copy(
         qEnvironmentVariable("QINGHE_BIN_DIR") + QStringLiteral("/HTMLedit/HtmlEdit.htm"),
         program_dir_.filePath(QStringLiteral("HTMLedit/HtmlEdit.htm"))));
-    WriteDatabase(Db());
+    WriteDatabase(Db(), {});
     Sql(Db(), QStringLiteral("INSERT INTO th (a, b, c, d) VALUES ('优化', '网站优化', "
                              "'http://127.0.0.1:9/tag', 1), ('seo', 'SEO', NULL, 1), "
                              "('关闭', 'x', NULL, 0)"));

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QWidget>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,15 @@
 #include "synonyms.h"
 
 namespace qinghe {
+
+// The control named `name` (its object name) below `root`; a missing one ends the test
+// program, since no check could go on without it.
+template <typename T>
+T* FindControl(const QWidget& root, const char* name) {
+  T* control = root.findChild<T*>(QString::fromUtf8(name));
+  if (control == nullptr) qFatal("no control %s", name);
+  return control;
+}
 
 // Runs `script` in the page's script world of the program (not the page's own) and waits
 // for its result.
