@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "database.h"
 #include "file_io.h"
 
 namespace qinghe::cli {
@@ -121,6 +122,51 @@ std::vector<Job> PlanJobs(const ArticleFiles& options) {
 }
 
 }  // namespace
+
+ArticleArgs::Taken ArticleArgs::Take(const Args& args, std::size_t& i, int& status) {
+  const std::string& arg = args[i];
+  if (options_done_ || arg == "-" || arg.rfind("-", 0) != 0) {
+    files.files.push_back(arg);
+  } else if (arg == "--") {
+    options_done_ = true;
+  } else if (arg == "--force") {
+    files.replace_inputs = true;
+  } else if (arg == "--db" || arg == "-o" || arg == "--input-encoding" ||
+             arg == "--output-encoding") {
+    const std::optional<std::string> v = Value(args, i, status);
+    if (!v) return Taken::kError;
+    if (arg == "--db") db = *v;
+    if (arg == "-o") files.out_dir = *v;
+    if ((arg == "--input-encoding" && !ParseEncoding(*v, true, files.input)) ||
+        (arg == "--output-encoding" && !ParseEncoding(*v, false, files.output))) {
+      status = UsageError(
+          command_,
+          arg + " takes " + (arg == "--input-encoding" ? "utf-8, gbk or auto" : "utf-8 or gbk"));
+      return Taken::kError;
+    }
+  } else {
+    return Taken::kNo;
+  }
+  return Taken::kYes;
+}
+
+std::optional<std::string> ArticleArgs::Value(const Args& args, std::size_t& i, int& status) const {
+  if (i + 1 >= args.size() || args[i + 1].empty()) {
+    status = UsageError(command_, args[i] + " needs a value");
+    return std::nullopt;
+  }
+  return args[++i];
+}
+
+bool ArticleArgs::Finish(int& status) {
+  if (files.files.empty()) files.files.push_back("-");
+  if (files.files.size() > 1 && files.out_dir.empty()) {
+    status = UsageError(command_, "several files need -o DIR");
+    return false;
+  }
+  if (db.empty()) db = ProgramDirectory() + "/" + kDatabaseFileName;
+  return true;
+}
 
 int ProcessArticles(std::string_view command, const ArticleFiles& options,
                     const WorkerFactory& make_worker) {

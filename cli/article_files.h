@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,33 @@ struct ArticleFiles {
   Encoding output = Encoding::kGbk;
   unsigned jobs = 1;            // files changed at once; 0: one per core
   bool replace_inputs = false;  // an input in out_dir may be replaced by its own result
+};
+
+// The command line of a command on articles, argument by argument: the files ("-" and
+// anything that is no option, and everything after "--") and the options that every such
+// command takes (--db PATH, -o DIR, --force, --input-encoding ENC, --output-encoding ENC).
+// The command reads its own options and hands every other argument to Take.
+class ArticleArgs {
+ public:
+  enum class Taken { kYes, kNo, kError };
+
+  explicit ArticleArgs(std::string_view command) : command_(command) {}
+
+  // Takes args[i] (with its value, moving `i` on) when it is a file or a common option;
+  // kError after a usage error, with `status` set.
+  Taken Take(const Args& args, std::size_t& i, int& status);
+  // The value of the option args[i], moving `i` on; nothing after a usage error.
+  std::optional<std::string> Value(const Args& args, std::size_t& i, int& status) const;
+  // After the last argument: standard input when no file is given, the database beside the
+  // program unless --db names one; several files need -o DIR (false, a usage error).
+  bool Finish(int& status);
+
+  std::string db;
+  ArticleFiles files;
+
+ private:
+  std::string_view command_;
+  bool options_done_ = false;
 };
 
 // How one worker changes an article. It may set `note` to a line about the article, which

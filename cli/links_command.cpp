@@ -17,43 +17,25 @@ namespace {
 constexpr std::string_view kCommand = "links";
 
 struct LinksArgs {
-  std::string db;
   bool list = false;
   std::string import_file;
-  ArticleFiles articles;
+  ArticleArgs articles{kCommand};
 };
 
 std::optional<LinksArgs> Parse(const Args& args, int& status) {
   LinksArgs parsed;
-  ArticleFiles& articles = parsed.articles;
-  bool options_done = false;
+  ArticleArgs& articles = parsed.articles;
   for (std::size_t i = 0; i < args.size(); ++i) {
+    const ArticleArgs::Taken taken = articles.Take(args, i, status);
+    if (taken == ArticleArgs::Taken::kError) return std::nullopt;
+    if (taken == ArticleArgs::Taken::kYes) continue;
     const std::string& arg = args[i];
-    if (options_done || arg == "-" || arg.rfind("-", 0) != 0) {
-      articles.files.push_back(arg);
-    } else if (arg == "--") {
-      options_done = true;
-    } else if (arg == "--list") {
+    if (arg == "--list") {
       parsed.list = true;
-    } else if (arg == "--force") {
-      articles.replace_inputs = true;
-    } else if (arg == "--db" || arg == "-o" || arg == "--import" || arg == "--input-encoding" ||
-               arg == "--output-encoding") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        status = UsageError(kCommand, arg + " needs a value");
-        return std::nullopt;
-      }
-      const std::string& v = args[++i];
-      if (arg == "--db") parsed.db = v;
-      if (arg == "-o") articles.out_dir = v;
-      if (arg == "--import") parsed.import_file = v;
-      if ((arg == "--input-encoding" && !ParseEncoding(v, true, articles.input)) ||
-          (arg == "--output-encoding" && !ParseEncoding(v, false, articles.output))) {
-        status = UsageError(
-            kCommand,
-            arg + " takes " + (arg == "--input-encoding" ? "utf-8, gbk or auto" : "utf-8 or gbk"));
-        return std::nullopt;
-      }
+    } else if (arg == "--import") {
+      const std::optional<std::string> file = articles.Value(args, i, status);
+      if (!file) return std::nullopt;
+      parsed.import_file = *file;
     } else {
       status = UsageError(kCommand, "unknown option '" + arg + "'");
       return std::nullopt;
@@ -64,17 +46,12 @@ std::optional<LinksArgs> Parse(const Args& args, int& status) {
     status = UsageError(kCommand, "--list and --import cannot be combined");
     return std::nullopt;
   }
-  if (keeps_list && (!articles.files.empty() || !articles.out_dir.empty())) {
+  if (keeps_list && (!articles.files.files.empty() || !articles.files.out_dir.empty())) {
     status = UsageError(kCommand, std::string(parsed.list ? "--list" : "--import") +
                                       " takes no articles and no -o DIR");
     return std::nullopt;
   }
-  if (articles.files.empty()) articles.files.push_back("-");
-  if (articles.files.size() > 1 && articles.out_dir.empty()) {
-    status = UsageError(kCommand, "several files need -o DIR");
-    return std::nullopt;
-  }
-  if (parsed.db.empty()) parsed.db = ProgramDirectory() + "/" + kDatabaseFileName;
+  if (!articles.Finish(status)) return std::nullopt;
   return parsed;
 }
 
@@ -125,7 +102,7 @@ int RunLinks(const Args& args) {
   if (!parsed) return status;
 
   DatabaseConnection connection;
-  if (Status connected = connection.ConnectDatabase(parsed->db, kDatabasePassword);
+  if (Status connected = connection.ConnectDatabase(parsed->articles.db, kDatabasePassword);
       !connected.ok()) {
     ReportError(kCommand, connected.WithContext("cannot open the database"));
     return 1;
@@ -135,7 +112,7 @@ int RunLinks(const Args& args) {
   if (parsed->list) return PrintList(cursor);
   if (!parsed->import_file.empty()) return Import(connection, cursor, parsed->import_file);
   // One connection and cursor: the files are changed one after another.
-  ArticleFiles articles = parsed->articles;
+  ArticleFiles articles = parsed->articles.files;
   articles.jobs = 1;
   return ProcessArticles(kCommand, articles, [&]() -> Result<ArticleChange> {
     return ArticleChange(

@@ -21,16 +21,11 @@ namespace {
 constexpr std::string_view kCommand = "rewrite";
 
 struct RewriteArgs {
-  std::string db;
+  ArticleArgs articles{kCommand};
   bool traditional = false, reverse = false, to_traditional = false, shuffle = false;
-  bool force = false;
   bool careful = false, stats = false;
   std::string protect_file;
   std::optional<std::uint32_t> seed;
-  unsigned jobs = 0;  // 0: one per core
-  std::string out_dir;
-  Encoding input = Encoding::kGbk, output = Encoding::kGbk;
-  std::vector<std::string> files;
 };
 
 // The options of the window, given once on the command line, and one article, which is
@@ -65,14 +60,13 @@ GbkText WithCrLf(GbkText text) {
 
 std::optional<RewriteArgs> Parse(const Args& args, int& status) {
   RewriteArgs parsed;
-  bool options_done = false;
+  parsed.articles.files.jobs = 0;  // one per core unless -j says otherwise
   for (std::size_t i = 0; i < args.size(); ++i) {
+    const ArticleArgs::Taken taken = parsed.articles.Take(args, i, status);
+    if (taken == ArticleArgs::Taken::kError) return std::nullopt;
+    if (taken == ArticleArgs::Taken::kYes) continue;
     const std::string& arg = args[i];
-    if (options_done || arg == "-" || arg.rfind("-", 0) != 0) {
-      parsed.files.push_back(arg);
-    } else if (arg == "--") {
-      options_done = true;
-    } else if (arg == "--traditional") {
+    if (arg == "--traditional") {
       parsed.traditional = true;
     } else if (arg == "--reverse") {
       parsed.reverse = true;
@@ -80,21 +74,14 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
       parsed.to_traditional = true;
     } else if (arg == "--shuffle") {
       parsed.shuffle = true;
-    } else if (arg == "--force") {
-      parsed.force = true;
     } else if (arg == "--careful") {
       parsed.careful = true;
     } else if (arg == "--stats") {
       parsed.stats = true;
-    } else if (arg == "--db" || arg == "-o" || arg == "--seed" || arg == "--input-encoding" ||
-               arg == "--output-encoding" || arg == "-j" || arg == "--jobs" || arg == "--protect") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        status = UsageError(kCommand, arg + " needs a value");
-        return std::nullopt;
-      }
-      const std::string& v = args[++i];
-      if (arg == "--db") parsed.db = v;
-      if (arg == "-o") parsed.out_dir = v;
+    } else if (arg == "--seed" || arg == "-j" || arg == "--jobs" || arg == "--protect") {
+      const std::optional<std::string> value = parsed.articles.Value(args, i, status);
+      if (!value) return std::nullopt;
+      const std::string& v = *value;
       if (arg == "--protect") parsed.protect_file = v;
       if (arg == "--seed") {
         std::uint32_t seed = 0;
@@ -106,31 +93,19 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
         parsed.seed = seed;
       }
       if (arg == "-j" || arg == "--jobs") {
-        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), parsed.jobs);
-        if (ec != std::errc() || end != v.data() + v.size() || parsed.jobs < 1 ||
-            parsed.jobs > 256) {
+        unsigned& jobs = parsed.articles.files.jobs;
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), jobs);
+        if (ec != std::errc() || end != v.data() + v.size() || jobs < 1 || jobs > 256) {
           status = UsageError(kCommand, arg + " takes a number of jobs from 1 to 256");
           return std::nullopt;
         }
-      }
-      if ((arg == "--input-encoding" && !ParseEncoding(v, true, parsed.input)) ||
-          (arg == "--output-encoding" && !ParseEncoding(v, false, parsed.output))) {
-        status = UsageError(
-            kCommand,
-            arg + " takes " + (arg == "--input-encoding" ? "utf-8, gbk or auto" : "utf-8 or gbk"));
-        return std::nullopt;
       }
     } else {
       status = UsageError(kCommand, "unknown option '" + arg + "'");
       return std::nullopt;
     }
   }
-  if (parsed.files.empty()) parsed.files.push_back("-");
-  if (parsed.files.size() > 1 && parsed.out_dir.empty()) {
-    status = UsageError(kCommand, "several files need -o DIR");
-    return std::nullopt;
-  }
-  if (parsed.db.empty()) parsed.db = ProgramDirectory() + "/" + kDatabaseFileName;
+  if (!parsed.articles.Finish(status)) return std::nullopt;
   return parsed;
 }
 
@@ -192,7 +167,7 @@ int RunRewrite(const Args& args) {
   std::mutex sessions_lock;
   std::vector<std::unique_ptr<RewriteSession>> sessions;
   const WorkerFactory make_worker = [&]() -> Result<ArticleChange> {
-    Result<std::unique_ptr<RewriteSession>> opened = RewriteSession::Open(options.db);
+    Result<std::unique_ptr<RewriteSession>> opened = RewriteSession::Open(options.articles.db);
     if (!opened.ok()) return opened.status().WithContext("cannot open the word database");
     RewriteSession* session = opened->get();
     session->SetSessionProtectedWords(protected_words);
@@ -212,10 +187,7 @@ int RunRewrite(const Args& args) {
           return result;
         });
   };
-  return ProcessArticles(
-      kCommand,
-      {options.files, options.out_dir, options.input, options.output, options.jobs, options.force},
-      make_worker);
+  return ProcessArticles(kCommand, options.articles.files, make_worker);
 }
 
 }  // namespace qinghe::cli
