@@ -172,6 +172,9 @@ TEST_F(RewriteCommandTest, AWordTableLockedInTheMiddleOfABatchFailsTheFilesAfter
     EXPECT_FALSE(fs::exists(out + "/" + name));
 }
 
+// An address-space limit cannot be combined with AddressSanitizer, which reserves terabytes
+// of address space for itself: the sanitizer build leaves this test out.
+#ifndef QINGHE_SANITIZE
 TEST_F(RewriteCommandTest, AFileThatDoesNotFitInMemoryFailsAloneAndTheBatchGoesOn) {
   const std::string a = Article("a.html", "美丽"), c = Article("c.html", "开心");
   // 32 MiB under a limit of 48 MiB: reading it and decoding it cannot both fit.
@@ -211,6 +214,7 @@ TEST_F(RewriteCommandTest, AFileThatDoesNotFitInMemoryFailsAloneAndTheBatchGoesO
   EXPECT_EQ(convert.err, "qinghe-cli: out of memory\n");
   EXPECT_EQ(convert.out, "");
 }
+#endif
 
 TEST_F(RewriteCommandTest, AnInputInTheOutputFolderIsReplacedOnlyWithForce) {
   const std::string out = dir_ + "/out";
