@@ -1,6 +1,7 @@
 #include "synonym_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -283,6 +284,38 @@ class KeyTable {
   std::uint32_t count_ = 0;
 };
 
+// The pieces where one key may start. The first few are kept in place, so that the many
+// keys that occur only once or twice in an article need no allocation of their own.
+class PieceList {
+ public:
+  bool empty() const { return size_ == 0; }
+  std::uint32_t back() const { return size_ <= kInPlace ? in_place_[size_ - 1] : more_.back(); }
+  void push_back(std::uint32_t piece) {
+    if (size_ < kInPlace) {
+      in_place_[size_] = piece;
+    } else {
+      more_.push_back(piece);
+    }
+    ++size_;
+  }
+  void clear() {
+    size_ = 0;
+    more_.clear();
+  }
+  // Calls `use` with each piece in the order they were added.
+  template <typename Use>
+  void ForEach(Use use) const {
+    for (std::uint32_t k = 0; k < std::min(size_, kInPlace); ++k) use(in_place_[k]);
+    for (const std::uint32_t piece : more_) use(piece);
+  }
+
+ private:
+  static constexpr std::uint32_t kInPlace = 3;
+  std::array<std::uint32_t, kInPlace> in_place_{};
+  std::uint32_t size_ = 0;
+  std::vector<std::uint32_t> more_;  // the pieces after the first kInPlace
+};
+
 // The working text of one exchange: pieces that each start on a character boundary of
 // the whole text, and for every key of a word of the list (and a few others that the key
 // filter lets through) the pieces where that key may start at a boundary. An index list
@@ -313,11 +346,11 @@ class PieceText {
     candidates_.clear();
     for (std::uint32_t id : {ids.a, ids.b}) {
       if (id == kNone) continue;
-      for (std::uint32_t piece : lists_[id]) {
-        if (stamp_[piece] == stamp_now_) continue;
+      lists_[id].ForEach([&](std::uint32_t piece) {
+        if (stamp_[piece] == stamp_now_) return;
         stamp_[piece] = stamp_now_;
         candidates_.push_back(piece);
-      }
+      });
       lists_[id].clear();
     }
     if (candidates_.empty()) return;
@@ -428,7 +461,7 @@ class PieceText {
   }
 
   void Push(std::uint32_t id, std::uint32_t piece) {
-    std::vector<std::uint32_t>& list = lists_[id];
+    PieceList& list = lists_[id];
     if (list.empty() || list.back() != piece) list.push_back(piece);
   }
 
@@ -512,9 +545,9 @@ class PieceText {
   }
 
   std::size_t piece_bytes_;
-  KeyFilter filter_;                               // which keys are indexed
-  KeyTable keys_;                                  // keys that have been in the text
-  std::vector<std::vector<std::uint32_t>> lists_;  // by key id: pieces that may hold it
+  KeyFilter filter_;              // which keys are indexed
+  KeyTable keys_;                 // keys that have been in the text
+  std::vector<PieceList> lists_;  // by key id: pieces that may hold it
   PieceStore pieces_;
   std::vector<std::uint32_t> stamp_;  // by piece: the row that last took it as a candidate
   std::uint32_t stamp_now_ = 0;
