@@ -18,17 +18,8 @@ TEST(LinkInsertionTest, JoinsTheAnchorWithoutEscapingOrTrimming) {
   EXPECT_EQ(LinkInsertion("", "/x"), "<a href=\"/x\" target=\"_blank\"></a>");
 }
 
-class LinkPassTest : public StoreFileTest {
+class LinkPassTest : public OpenStoreTest {
  protected:
-  void SetUp() override {
-    StoreFileTest::SetUp();
-    WriteDatabase({}, path_);
-    ASSERT_TRUE(connection_.ConnectDatabase(path_, kDatabasePassword).ok());
-    ASSERT_TRUE(cursor_.AttachCursor(connection_));
-  }
-
-  DatabaseConnection connection_;
-  RecordCursor cursor_;
 };
 
 TEST_F(LinkPassTest, LeavesTheCursorOpenOnThAtTheEnd) {

@@ -9,15 +9,8 @@
 namespace qinghe {
 namespace {
 
-class ReplacementListTest : public StoreFileTest {
+class ReplacementListTest : public OpenStoreTest {
  protected:
-  void SetUp() override {
-    StoreFileTest::SetUp();
-    WriteDatabase({}, path_);
-    ASSERT_TRUE(connection_.ConnectDatabase(path_, kDatabasePassword).ok());
-    ASSERT_TRUE(cursor_.AttachCursor(connection_));
-  }
-
   // Fills th with `records` through SQL, then opens it through the cursor.
   std::vector<Replacement> Fill(const std::vector<Replacement>& records) {
     for (const Replacement& r : records) {
@@ -44,9 +37,6 @@ class ReplacementListTest : public StoreFileTest {
                      " ON th BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }
   }
-
-  DatabaseConnection connection_;
-  RecordCursor cursor_;
 };
 
 TEST_F(ReplacementListTest, ReadsEveryRecordInStoredOrder) {

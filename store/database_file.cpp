@@ -49,18 +49,17 @@ Status InsertPairs(sqlite3* db, const std::vector<StoredWordPair>& pairs) {
   return {};
 }
 
-// Copies the protected words of `old` in their stored order; a file made before the table
-// existed has none.
-Status CopyProtectedWords(sqlite3* db, sqlite3* old, const std::string& from) {
-  SqliteStatement exists(old, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'bh'");
-  if (!exists.ok()) return SqliteError(old, sqlite3_errcode(old), from);
-  if (sqlite3_step(exists.get()) != SQLITE_ROW) return {};
-  SqliteStatement select(old, "SELECT rowid, a FROM bh ORDER BY rowid");
+// Copies every row of `select` (on `old`, the file `from`) through `insert` (on `db`),
+// column by column.
+Status CopyRows(sqlite3* db, sqlite3* old, const std::string& from, const char* select_sql,
+                const char* insert_sql) {
+  SqliteStatement select(old, select_sql);
   if (!select.ok()) return SqliteError(old, sqlite3_errcode(old), from);
-  SqliteStatement insert(db, "INSERT INTO bh (rowid, a) VALUES (?, ?)");
+  SqliteStatement insert(db, insert_sql);
+  const int columns = sqlite3_column_count(select.get());
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < columns; ++i) {
       sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(select.get(), i));
     }
     if (Status status = RunStatement(db, insert); !status.ok()) return status.WithContext(from);
@@ -68,20 +67,24 @@ Status CopyProtectedWords(sqlite3* db, sqlite3* old, const std::string& from) {
   return SqliteError(old, step, from);
 }
 
+// Copies the protected words of `old` in their stored order; a file made before the table
+// existed has none.
+Status CopyProtectedWords(sqlite3* db, sqlite3* old, const std::string& from) {
+  SqliteStatement exists(old, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'bh'");
+  if (!exists.ok()) return SqliteError(old, sqlite3_errcode(old), from);
+  if (sqlite3_step(exists.get()) != SQLITE_ROW) return {};
+  return CopyRows(db, old, from, "SELECT rowid, a FROM bh ORDER BY rowid",
+                  "INSERT INTO bh (rowid, a) VALUES (?, ?)");
+}
+
 // Copies the "th" records of the open database `old` (the file `from`) with their ids,
 // and the highest id handed out there, and its protected words.
 Status CopyReplacements(sqlite3* db, sqlite3* old, const std::string& from) {
-  SqliteStatement select(old, "SELECT id, a, b, c, d FROM th ORDER BY rowid");
-  if (!select.ok()) return SqliteError(old, sqlite3_errcode(old), from);
-  SqliteStatement insert(db, "INSERT INTO th (id, a, b, c, d) VALUES (?, ?, ?, ?, ?)");
-  int step = SQLITE_ROW;
-  while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
-    for (int i = 0; i < 5; ++i) {
-      sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(select.get(), i));
-    }
-    if (Status status = RunStatement(db, insert); !status.ok()) return status.WithContext(from);
+  if (Status status = CopyRows(db, old, from, "SELECT id, a, b, c, d FROM th ORDER BY rowid",
+                               "INSERT INTO th (id, a, b, c, d) VALUES (?, ?, ?, ?, ?)");
+      !status.ok()) {
+    return status;
   }
-  if (step != SQLITE_DONE) return SqliteError(old, step, from);
   if (Status status = CopyProtectedWords(db, old, from); !status.ok()) return status;
   // A file made by another tool may lack the sequence table; its highest id then counts.
   SqliteStatement sequence(old, "SELECT seq FROM sqlite_sequence WHERE name = 'th'");

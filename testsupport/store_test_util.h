@@ -55,4 +55,18 @@ class StoreFileTest : public TempDirTest {
   std::string path_;
 };
 
+// A database file with no word pairs, connected, with the record cursor attached.
+class OpenStoreTest : public StoreFileTest {
+ protected:
+  void SetUp() override {
+    StoreFileTest::SetUp();
+    WriteDatabase({}, path_);
+    ASSERT_TRUE(connection_.ConnectDatabase(path_, kDatabasePassword).ok());
+    ASSERT_TRUE(cursor_.AttachCursor(connection_));
+  }
+
+  DatabaseConnection connection_;
+  RecordCursor cursor_;
+};
+
 }  // namespace qinghe
