@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+// Valid non-ASCII UTF-8 sequences per invalid one from which bytes are taken as UTF-8.
+constexpr std::size_t kUtf8Dominance = 16;
 
 // The code page 936 characters and their code points, read from the C library's iconv once.
 // User-defined-area characters are not in them (iconv maps none); they are carried as the
@@ -315,18 +317,20 @@ Result<TextEncoding> DetectEncoding(std::string_view bytes) {
     return Status(ErrorCode::kInvalid,
                   AtOffset(zero, "a zero byte: not a text file (UTF-16 needs a byte order mark)"));
   }
-  bool ascii = true;
+  std::size_t valid = 0, invalid = 0;
   for (std::size_t at = 0; at < bytes.size();) {
     if (static_cast<unsigned char>(bytes[at]) < 0x80) {
       ++at;
       continue;
     }
     const Character c = ReadUtf8(bytes.substr(at));
-    if (c.invalid != nullptr) return TextEncoding::kGbk;
-    ascii = false;
+    ++(c.invalid == nullptr ? valid : invalid);
     at += c.length;
   }
-  return ascii ? TextEncoding::kGbk : TextEncoding::kUtf8;
+  // Code page 936 text has few byte pairs that read as UTF-8; UTF-8 with a few bad bytes is
+  // still UTF-8 (whose decoding then names the first).
+  if (valid > 0 && valid >= kUtf8Dominance * invalid) return TextEncoding::kUtf8;
+  return TextEncoding::kGbk;
 }
 
 Result<std::string> DecodeText(std::string_view bytes, TextEncoding encoding,

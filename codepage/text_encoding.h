@@ -29,7 +29,9 @@ enum class TextEncoding {
 const char* EncodingName(TextEncoding encoding);
 
 // The encoding of a file's bytes: the one its byte order mark names; else UTF-8 when the
-// bytes are valid UTF-8 and not all ASCII; else code page 936. Bytes with a zero byte and no
+// bytes are valid UTF-8 and not all ASCII, or when at least 16 of every 17 non-ASCII
+// sequences are (UTF-8 with a few bad bytes, which DecodeText then names); else code page
+// 936. Bytes with a zero byte and no
 // mark are no text (a binary file, or UTF-16 without its mark): refused (kInvalid) with the
 // offset of the first zero byte. Whether code page 936 bytes are valid is for DecodeText.
 Result<TextEncoding> DetectEncoding(std::string_view bytes);

@@ -49,6 +49,9 @@ TEST(TextEncodingTest, DetectsByMarkThenUtf8ThenCodePage936) {
       {"empty", "", TextEncoding::kGbk},
       {"code page 936", "<p>\xD6\xD0\xCE\xC4</p>", TextEncoding::kGbk},
       {"UTF-8 cut short at the end", "中\xE6\x96", TextEncoding::kGbk},
+      // Mostly UTF-8: a UTF-8 article with a bad byte, which decoding names.
+      {"UTF-8 with one bad byte", std::string("中文字中文字中文字中文字中文字中文字") + "\xC0\xAF",
+       TextEncoding::kUtf8},
   };
   for (const Case& c : cases) {
     const Result<TextEncoding> detected = DetectEncoding(c.bytes);
