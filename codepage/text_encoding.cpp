@@ -272,12 +272,31 @@ std::string AtOffset(std::size_t offset, const char* what) {
   return "byte offset " + std::to_string(offset) + ": " + what;
 }
 
+// The end of the run of ASCII bytes other than zero that starts at `at`.
+std::size_t AsciiRunEnd(std::string_view in, std::size_t at) {
+  while (at < in.size()) {
+    const auto b = static_cast<unsigned char>(in[at]);
+    if (b == 0 || b >= 0x80) break;
+    ++at;
+  }
+  return at;
+}
+
 // Walks `in` character by character with `read`, handing each code point to `put`; an
 // invalid character (or a zero character) fails with its offset, or becomes U+FFFD when
-// `replaced` is given. `base` is the offset of in[0] in the file.
+// `replaced` is given. `base` is the offset of in[0] in the file. When `ascii` is given, the
+// input's ASCII bytes are characters that stand for themselves in the output: their runs go
+// there whole.
 template <typename Read, typename Put>
-Status Walk(std::string_view in, std::size_t base, std::size_t* replaced, Read read, Put put) {
+Status Walk(std::string_view in, std::size_t base, std::size_t* replaced, std::string* ascii,
+            Read read, Put put) {
   for (std::size_t at = 0; at < in.size();) {
+    if (ascii != nullptr) {
+      const std::size_t end = AsciiRunEnd(in, at);
+      ascii->append(in.substr(at, end - at));
+      at = end;
+      if (at == in.size()) break;
+    }
     Character c = read(in.substr(at));
     if (c.invalid == nullptr && c.code_point == 0) c.invalid = "a zero character: not text";
     if (c.invalid != nullptr) {
@@ -349,18 +368,18 @@ Result<std::string> DecodeText(std::string_view bytes, TextEncoding encoding,
   switch (encoding) {
     case TextEncoding::kGbk:
       // User-defined-area characters read as private-use code points, which are escaped.
-      status = Walk(in, mark, replaced, ReadGbk, put);
+      status = Walk(in, mark, replaced, &out, ReadGbk, put);
       break;
     case TextEncoding::kUtf8:
     case TextEncoding::kUtf8WithBom:
-      status = Walk(in, mark, replaced, ReadUtf8, put);
+      status = Walk(in, mark, replaced, &out, ReadUtf8, put);
       break;
     case TextEncoding::kUtf16Le:
     case TextEncoding::kUtf16Be: {
       const bool big_endian = encoding == TextEncoding::kUtf16Be;
       status = Walk(
-          in, mark, replaced, [big_endian](std::string_view s) { return ReadUtf16(s, big_endian); },
-          put);
+          in, mark, replaced, nullptr,
+          [big_endian](std::string_view s) { return ReadUtf16(s, big_endian); }, put);
       break;
     }
   }
@@ -375,6 +394,11 @@ Result<std::string> EncodeText(std::string_view carried, TextEncoding encoding,
   if (encoding == TextEncoding::kGbk) {
     // Every byte passes through but the escapes.
     for (std::size_t at = 0; at < carried.size();) {
+      if (const std::size_t end = AsciiRunEnd(carried, at); end > at) {
+        out.append(carried.substr(at, end - at));
+        at = end;
+        continue;
+      }
       const std::uint32_t cp = EscapeAt(carried.substr(at));
       if (cp == 0) {
         const auto b = static_cast<unsigned char>(carried[at]);
@@ -414,13 +438,14 @@ Result<std::string> EncodeText(std::string_view carried, TextEncoding encoding,
       return {0, 2, "not code page 936"};
     return c;
   };
-  const Status status = Walk(carried, 0, replaced, read, [&](std::uint32_t cp) {
-    if (utf16) {
-      AppendUtf16(out, cp, big_endian);
-    } else {
-      AppendUtf8(out, cp);
-    }
-  });
+  const Status status =
+      Walk(carried, 0, replaced, utf16 ? nullptr : &out, read, [&](std::uint32_t cp) {
+        if (utf16) {
+          AppendUtf16(out, cp, big_endian);
+        } else {
+          AppendUtf8(out, cp);
+        }
+      });
   if (!status.ok()) return status.WithContext("the text");
   return out;
 }
