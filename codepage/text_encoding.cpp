@@ -343,8 +343,13 @@ Result<TextEncoding> DetectEncoding(std::string_view bytes) {
       continue;
     }
     const Character c = ReadUtf8(bytes.substr(at));
-    ++(c.invalid == nullptr ? valid : invalid);
     at += c.length;
+    if (c.invalid == nullptr) {
+      ++valid;
+    } else if (++invalid * kUtf8Dominance > valid + (bytes.size() - at) / 2) {
+      // Not even valid sequences in all the bytes left could make it UTF-8.
+      return TextEncoding::kGbk;
+    }
   }
   // Code page 936 text has few byte pairs that read as UTF-8; UTF-8 with a few bad bytes is
   // still UTF-8 (whose decoding then names the first).
@@ -389,8 +394,13 @@ Result<std::string> DecodeText(std::string_view bytes, TextEncoding encoding,
 
 Result<std::string> EncodeText(std::string_view carried, TextEncoding encoding,
                                std::size_t* replaced) {
+  const bool utf16 = encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be;
+  // At most: UTF-8 of a double-byte character 3 bytes, of an escape 4; UTF-16 2 of each byte.
+  // Pages of the reservation that are never written are never taken.
   std::string out;
-  out.reserve(carried.size() + carried.size() / 4);
+  out.reserve(4 + (utf16                            ? carried.size() * 2
+                   : encoding == TextEncoding::kGbk ? carried.size()
+                                                    : carried.size() / 2 * 3 + 1));
   if (encoding == TextEncoding::kGbk) {
     // Every byte passes through but the escapes.
     for (std::size_t at = 0; at < carried.size();) {
@@ -426,7 +436,6 @@ Result<std::string> EncodeText(std::string_view carried, TextEncoding encoding,
     }
     return out;
   }
-  const bool utf16 = encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be;
   const bool big_endian = encoding == TextEncoding::kUtf16Be;
   if (encoding == TextEncoding::kUtf8WithBom) out += kUtf8Mark;
   if (utf16) AppendUtf16(out, 0xFEFF, big_endian);
