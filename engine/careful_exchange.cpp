@@ -310,8 +310,15 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
     });
     std::size_t copied = 0;
     std::size_t scanned = 0;  // sentence ends are looked for up to here
+    std::size_t unmatched_end = 0;  // the end of the last word that did not stand whole
     for (const Candidate& c : candidates) {
-      if (c.begin < copied || !boundaries.At(c.begin) || !boundaries.At(c.end)) continue;
+      // A word inside a longer word of the list that does not stand whole there is part of
+      // that longer word (比如 in 比如说明), so it is not exchanged either.
+      if (c.begin < copied || c.end <= unmatched_end) continue;
+      if (!boundaries.At(c.begin) || !boundaries.At(c.end)) {
+        unmatched_end = c.end;
+        continue;
+      }
       for (; scanned < c.begin; scanned += std::max<std::size_t>(CharLengthAt(run, scanned), 1)) {
         if (IsSentenceEnd(run, scanned)) sentence.clear();
       }

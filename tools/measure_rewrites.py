@@ -122,14 +122,20 @@ def load_corpus(han_limit):
     return paragraphs, used
 
 
-def read_list(path):
+def read_list(path, careful):
     """The pairs of a synonym list in the format that qinghe-cli db build reads, as
-    {word: set of the words it is paired with}."""
+    {word: set of the words it is paired with}; with `careful`, a rule of the careful mode
+    ("@rule") adds its candidates to its word only."""
     partners = collections.defaultdict(set)
     with open(path, encoding="utf-8-sig") as f:
         for line in f:
             line = line.rstrip("\r\n")
-            if not line.strip() or line.startswith("#"):
+            if not line.strip() or line.startswith("#") or line.startswith("@keep"):
+                continue
+            if line.startswith("@rule\t"):
+                if careful:
+                    fields = line.split("\t")
+                    partners[fields[1]].update(fields[2].split("|"))
                 continue
             a, sep, b = line.partition("\t")
             if not sep:
@@ -198,7 +204,7 @@ def exchanged_words(original, result, start, end, ops, partners, longest, memo):
     result by a word that its pairs lead to (the longest word first at each place), that
     ends at or after the stretch where the original and the result are aligned again.
     None when there is no such run (the stretch is then judged through cover())."""
-    for first in range(start, max(-1, start - longest), -1):
+    for first in range(max(0, start - longest + 1), start + 1):
         spans, at, to = [], first, to_result(first, ops, False)
         while True:
             if at >= end and to_result(at, ops, True) == to:
@@ -325,7 +331,7 @@ def main():
             db = args.db or build_db(args.cli, synonyms, workdir, n)
             results = rewrite(args.cli, db, args.extra, paragraphs, workdir)
             total, changed, replacements, cutting, examples, cut_examples = measure(
-                paragraphs, results, read_list(synonyms), jieba)
+                paragraphs, results, read_list(synonyms, "--careful" in args.extra), jieba)
             print(f"\n{db if args.db else synonyms}")
             print(f"  Han characters            {total:8}")
             print(f"  Han characters changed    {changed:8}  {100 * changed / total:6.2f} %")
