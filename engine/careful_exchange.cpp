@@ -162,8 +162,8 @@ namespace {
 std::string ToUtf8(UConverter* converter, std::string_view text) {
   if (converter == nullptr) return {};
   UErrorCode status = U_ZERO_ERROR;
-  const icu::UnicodeString unicode(text.data(), static_cast<std::int32_t>(text.size()),
-                                   converter, status);
+  const icu::UnicodeString unicode(text.data(), static_cast<std::int32_t>(text.size()), converter,
+                                   status);
   std::string utf8;
   if (U_SUCCESS(status)) unicode.toUTF8String(utf8);
   return utf8;
@@ -309,7 +309,7 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
       return x.begin != y.begin ? x.begin < y.begin : x.end > y.end;
     });
     std::size_t copied = 0;
-    std::size_t scanned = 0;  // sentence ends are looked for up to here
+    std::size_t scanned = 0;        // sentence ends are looked for up to here
     std::size_t unmatched_end = 0;  // the end of the last word that did not stand whole
     for (const Candidate& c : candidates) {
       // A word inside a longer word of the list that does not stand whole there is part of
@@ -327,9 +327,8 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
       fitting.clear();
       for (std::size_t i = 0; i < entry.choices.size(); ++i) {
         const std::int32_t conditions = entry.choices[i].conditions;
-        if (conditions < 0 ||
-            conditions_[static_cast<std::size_t>(conditions)].Hold(run.substr(0, c.begin),
-                                                                   run.substr(c.end))) {
+        if (conditions < 0 || conditions_[static_cast<std::size_t>(conditions)].Hold(
+                                  run.substr(0, c.begin), run.substr(c.end))) {
           fitting.push_back(static_cast<std::int32_t>(i));
         }
       }
@@ -367,7 +366,8 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
       }
       // A word without a fitting choice is kept whole, so no shorter word inside it changes.
       const std::string_view replacement =
-          chosen < 0 ? original : std::string_view(entry.choices[static_cast<std::size_t>(chosen)].word);
+          chosen < 0 ? original
+                     : std::string_view(entry.choices[static_cast<std::size_t>(chosen)].word);
       out.append(run.substr(copied, c.begin - copied));
       const std::size_t at = out.size();
       out.append(replacement);
