@@ -17,9 +17,22 @@ dialect, colloquial, variant, chain and other drops that pair of the input; the 
 "added" adds a pair written for this project. Every dropped pair must be a pair of the
 input, and an added pair must be usable and not a pair of the input, or the script stops.
 
+Rules (--rules, default careful_rules.tsv beside this script): the careful mode's rules
+written for this project, kind<TAB>word<TAB>candidates<TAB>conditions<TAB>note, kind "rule"
+(the word may become a candidate where the conditions hold) or "keep" (a term kept whole).
+Boundaries (--boundaries, default word_boundaries.tsv, made by measure_boundaries.py): how
+often each word stands inside longer words, and the longer words that hold it.
+
 Output: UTF-8, a header comment naming the source, its version and licence, then one pair
-per line with the two words separated by a tab: the kept pairs in input order, then the
-added pairs in the review's order.
+per line with the two words separated by a tab (the plain pairs, which both modes
+exchange): the kept pairs in input order, then the added pairs in the review's order;
+then the careful mode's rules as "@rule<TAB>word<TAB>candidates[<TAB>conditions]" lines
+(the written rules in file order, then the rules of the pairs that left the plain list)
+and its kept terms as "@keep<TAB>term" lines (the written ones, then the compounds in
+sorted order). A reviewed pair leaves the plain list (see careful_list) when a word of it
+has a written rule or is a kept term, stands inside longer words too often (more than
+MAX_NOT_WHOLE of its places in the corpus or of its dictionary frequency), or is, holds or
+is held by a word of an earlier plain pair.
 
 A pair is dropped when
   - a word is empty (after trimming white space), or both words are the same;
@@ -62,6 +75,12 @@ Counts for segment-dict 2.3.210, pangu.synonym.txt, with synonym_review.tsv:
     dropped, reviewed: variant         525
     dropped, reviewed: chain            50
     dropped, reviewed: other            70
+    moved, written rule or kept term    30
+    moved, often inside longer words   910
+    moved, word in an earlier pair      96
+    plain pairs                        996
+    careful rules                     2110
+    kept terms                       10860
 """
 
 import argparse
