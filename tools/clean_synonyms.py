@@ -75,12 +75,12 @@ Counts for segment-dict 2.3.210, pangu.synonym.txt, with synonym_review.tsv:
     dropped, reviewed: variant         525
     dropped, reviewed: chain            50
     dropped, reviewed: other            70
-    moved, written rule or kept term    30
-    moved, often inside longer words   910
+    moved, written rule or kept term    37
+    moved, often inside longer words   906
     moved, word in an earlier pair      96
-    plain pairs                        996
-    careful rules                     2110
-    kept terms                       10860
+    plain pairs                        993
+    careful rules                     2102
+    kept terms                       10800
 """
 
 import argparse
