@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "careful_exchange.h"
 #include "gbk_literal.h"
@@ -114,6 +115,25 @@ TEST(CarefulRuleTest, WordModelVetoesAnOffRegisterCandidate) {
             Gbk("倘使你需要帮助，所以我们来了。"));
   EXPECT_FALSE(WordModel::Open("/nonexistent/zh_CN.lm"));
   EXPECT_FALSE(WordModel::Open(""));
+}
+
+TEST(CarefulRuleTest, TheWordModelServesSeveralThreads) {
+  const std::shared_ptr<const WordModel> model(WordModel::Open(WordModel::kDefaultPath));
+  ASSERT_TRUE(model) << "libime-data-language-model is not installed";
+  const CarefulExchanger exchanger(TestPairs(), {}, TestRules(), model);
+  const std::string text =
+      Gbk("因为下雨，我们走了。这个缺陷很严重。如果下雨。如果刮风。比较复杂。原因一。");
+  const std::string expected = exchanger.Apply(text);
+  EXPECT_NE(expected, text);
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (std::string& result : results) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 50; ++i) result = exchanger.Apply(text);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& result : results) EXPECT_EQ(result, expected);
 }
 
 // The shipped word list: no word may stand in two plain pairs (the normal mode applies the
