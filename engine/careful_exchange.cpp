@@ -171,7 +171,7 @@ std::string ToUtf8(UConverter* converter, std::string_view text) {
 
 // How much less usual (log10) than the original a candidate's place may read before the
 // model vetoes it, and how close to the best candidate another counts as equally good.
-constexpr float kVeto = 2.0F;
+constexpr float kVeto = 2.25F;
 constexpr float kTie = 1.0F;
 
 bool IsSentenceEnd(std::string_view run, std::size_t pos) {

@@ -75,12 +75,12 @@ Counts for segment-dict 2.3.210, pangu.synonym.txt, with synonym_review.tsv:
     dropped, reviewed: variant         525
     dropped, reviewed: chain            50
     dropped, reviewed: other            70
-    moved, written rule or kept term    37
-    moved, often inside longer words   906
-    moved, word in an earlier pair      96
+    moved, written rule or kept term    41
+    moved, often inside longer words   903
+    moved, word in an earlier pair      95
     plain pairs                        993
-    careful rules                     2102
-    kept terms                       10800
+    careful rules                     2106
+    kept terms                       10809
 """
 
 import argparse
