@@ -62,7 +62,7 @@ import random, sys
 work = sys.argv[1]
 random.seed(3)
 shipped = [l.rstrip("\n").split("\t") for l in open("assets/synonyms.txt", encoding="utf-8")
-           if l.strip() and not l.startswith("#")]
+           if l.strip() and not l.startswith(("#", "@"))]  # the plain pairs
 def hanzi():
     while True:
         try:
@@ -107,6 +107,12 @@ PY
 time_rewrite "$work/words.mdb" "$work/article.html"
 
 echo
+echo "== Whole process: qinghe-cli rewrite, the shipped list with the careful mode's rules and"
+echo "   kept terms and Debian's word model, 20 KB article of the list's words"
+build/bin/qinghe-cli db build --synonyms assets/synonyms.txt --out "$work/shipped.mdb" 2>/dev/null
+time_rewrite "$work/shipped.mdb" "$work/article.html"
+
+echo
 echo "== Whole process: qinghe-cli rewrite, 100,000 pairs with 25% one-character second words,"
 echo "   20 KB Han article with a <br> after every hundred words"
 build/bench/exchange_inputs list 100000 25 >"$work/single.txt"
@@ -120,7 +126,6 @@ echo
 echo "== Whole process: qinghe-cli on 100 MB articles (102,400 KB), the shipped list"
 build/bench/exchange_inputs article 102400 >"$work/big.html"
 build/bench/exchange_inputs han-article 102400 0 2008 0 >"$work/han.html"
-build/bin/qinghe-cli db build --synonyms assets/synonyms.txt --out "$work/shipped.mdb" 2>/dev/null
 measure() {
   local what=$1
   shift

@@ -1,9 +1,11 @@
-// qinghe-cli db build: a word database from a UTF-8 list of synonym pairs.
+// qinghe-cli db build: a word database from a UTF-8 list of synonym pairs and of the careful
+// mode's rules.
 #include <filesystem>
 #include <iostream>
 #include <string_view>
 #include <unordered_set>
 
+#include "careful_rules.h"
 #include "commands.h"
 #include "cp936.h"
 #include "database.h"
@@ -67,10 +69,50 @@ std::optional<std::pair<GbkText, GbkText>> ParsePair(std::string_view line, std:
   return std::make_pair(std::move(*a), std::move(*b));
 }
 
+// The stored row of a rule line: "@rule", the word, its candidates separated by '|' and
+// the conditions (careful_rules.h) separated by tabs; or "@keep" and a term kept whole.
+// Nothing, with `error` set, for a line that is not such a rule.
+std::optional<StoredRule> ParseRule(std::string_view line, std::string& error) {
+  std::vector<std::string_view> fields;
+  for (std::size_t tab; (tab = line.find('\t')) != std::string_view::npos;) {
+    fields.push_back(TrimBlanks(line.substr(0, tab)));
+    line.remove_prefix(tab + 1);
+  }
+  fields.push_back(TrimBlanks(line));
+  const bool keep = fields[0] == "@keep";
+  if (keep ? fields.size() != 2 : fields[0] != "@rule" || fields.size() < 3 || fields.size() > 4) {
+    error = "expected '@rule<TAB>word<TAB>candidates[<TAB>conditions]' or '@keep<TAB>term'";
+    return std::nullopt;
+  }
+  std::optional<GbkText> word = ConvertWord(fields[1], error);
+  if (!word) return std::nullopt;
+  GbkText candidates;
+  if (!keep) {
+    std::string_view rest = fields[2];
+    while (!rest.empty() || candidates.empty()) {
+      const std::size_t bar = rest.find('|');
+      std::optional<GbkText> candidate = ConvertWord(TrimBlanks(rest.substr(0, bar)), error);
+      if (!candidate) return std::nullopt;
+      candidates += (candidates.empty() ? "" : "|") + *candidate;
+      rest.remove_prefix(bar == std::string_view::npos ? rest.size() : bar + 1);
+    }
+  }
+  std::optional<GbkText> conditions = GbkText();
+  if (fields.size() == 4 && !fields[3].empty()) conditions = ConvertWord(fields[3], error);
+  if (!conditions) return std::nullopt;
+  if (const Result<CarefulRule> rule = ParseCarefulRule(*word, candidates, *conditions);
+      !rule.ok()) {
+    error = GbkToUtf8Lossy(rule.status().message());
+    return std::nullopt;
+  }
+  return StoredRule{Unscramble(*word), Unscramble(candidates), Unscramble(*conditions)};
+}
+
 // Reads the pairs of the list in file order, leaving out repeated and reversed pairs
-// (counted in `dropped`). Each bad line is reported on standard error; false if any.
+// (counted in `dropped`), and the rules in file order. Each bad line is reported on
+// standard error; false if any.
 bool ReadPairs(const std::string& name, std::string_view text, std::vector<StoredWordPair>& pairs,
-               int& dropped) {
+               std::vector<StoredRule>& rules, int& dropped) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   // Each pair as a, a zero byte, b (words hold no zero byte).
   std::unordered_set<std::string> seen;
@@ -93,6 +135,16 @@ bool ReadPairs(const std::string& name, std::string_view text, std::vector<Store
     }
     if (TrimBlanks(line).empty() || line.starts_with('#')) continue;
     std::string error;
+    if (line.starts_with('@')) {
+      if (std::optional<StoredRule> rule = ParseRule(line, error)) {
+        rules.push_back(std::move(*rule));
+        continue;
+      }
+      std::cerr << kName << EscapeControls(name) << ":" << number << ": " << EscapeControls(error)
+                << "\n";
+      ok = false;
+      continue;
+    }
     std::optional<std::pair<GbkText, GbkText>> pair = ParsePair(line, error);
     if (!pair) {
       std::cerr << kName << EscapeControls(name) << ":" << number << ": " << EscapeControls(error)
@@ -153,20 +205,23 @@ int RunDbBuild(const Args& args) {
     return 1;
   }
   std::vector<StoredWordPair> pairs;
+  std::vector<StoredRule> rules;
   int dropped = 0;
-  if (!ReadPairs(options.list, *text, pairs, dropped)) return 1;
+  if (!ReadPairs(options.list, *text, pairs, rules, dropped)) return 1;
 
   // Temporary files of a build that was killed while it wrote.
   RemoveStaleTemporaryFiles(options.out);
   const bool replace = options.force || options.keep_replacements;
   const Status status = ReplaceDatabaseFile(
       options.out, pairs, kDatabasePassword, options.keep_replacements,
-      [&](const ByteSeq& image) { return WriteFileAtomically(options.out, image, replace); });
+      [&](const ByteSeq& image) { return WriteFileAtomically(options.out, image, replace); },
+      rules);
   if (!status.ok()) {
     ReportError(kCommand, status);
     return 1;
   }
   std::cerr << kName << EscapeControls(options.out) << ": " << pairs.size() << " pairs";
+  if (!rules.empty()) std::cerr << ", " << rules.size() << " rules";
   if (dropped > 0) std::cerr << ", " << dropped << " repeated or reversed pairs dropped";
   if (exists && options.keep_replacements)
     std::cerr << ", replacement list and protected words kept";

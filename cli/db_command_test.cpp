@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -87,6 +88,25 @@ TEST_F(DbBuildTest, NumbersThePairsInFileOrderAndDropsRepeats) {
   EXPECT_EQ(replacements_, 0);
 }
 
+TEST_F(DbBuildTest, StoresTheCarefulRulesWhichOnlyTheCarefulModeFollows) {
+  WriteList("美丽\t漂亮\n@rule\t因为\t由于\tnot-after=，\n@keep\t美丽的花\n");
+  const CliRun r = Build();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("1 pairs, 2 rules"), std::string::npos) << r.err;
+  EXPECT_EQ(Pairs(), (std::vector<SynonymPair>{{Gbk("美丽"), Gbk("漂亮")}}));
+  const std::string article = dir_ + "/article.txt";
+  std::ofstream(article, std::ios::binary) << Gbk("因为美丽，因为美丽的花。");
+  // Without the word model, so that only the rules decide.
+  ::setenv("QINGHE_WORD_MODEL", "", 1);
+  const CliRun careful = RunCli({"rewrite", "--careful", "--db", out_, article});
+  const CliRun normal = RunCli({"rewrite", "--db", out_, article});
+  ::unsetenv("QINGHE_WORD_MODEL");
+  ASSERT_EQ(careful.status, 0) << careful.err;
+  EXPECT_EQ(careful.out, Gbk("由于漂亮，因为美丽的花。"));
+  ASSERT_EQ(normal.status, 0) << normal.err;
+  EXPECT_EQ(normal.out, Gbk("因为漂亮，因为漂亮的花。"));
+}
+
 TEST_F(DbBuildTest, BadLinesAreNamedAndNothingIsWritten) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"a,b\n美丽\n", "list.txt:2: expected two words"},
@@ -98,6 +118,10 @@ TEST_F(DbBuildTest, BadLinesAreNamedAndNothingIsWritten) {
       {"a\tb\tc\n", "list.txt:1: more than two words"},
       // A list in code page 936 (美丽) is named as not UTF-8, on its first such line.
       {"a,b\n\xC3\xC0\xC0\xF6,b\nc,\xC3\n", "list.txt: line 2 is not UTF-8"},
+      {"@rule\t因为\n", "list.txt:1: expected '@rule<TAB>word<TAB>candidates"},
+      {"a,b\n@keep\t美丽\t的\n", "list.txt:2: expected '@rule"},
+      {"@rule\t因为\t由于\tnext=，\n", "list.txt:1: unknown condition 'next=，'"},
+      {"@rule\t因为\t由于||既然\n", "list.txt:1: empty word"},
   };
   for (const auto& [list, message] : cases) {
     WriteList(list);
@@ -329,7 +353,9 @@ TEST_F(DbBuildTest, TheShippedWordListBuildsWithoutRepeats) {
   EXPECT_EQ(r.err.find("dropped"), std::string::npos) << r.err;
   std::ifstream in(list_);
   int lines = 0;
-  for (std::string line; std::getline(in, line);) lines += !line.empty() && line[0] != '#';
+  for (std::string line; std::getline(in, line);) {
+    lines += !line.empty() && line[0] != '#' && line[0] != '@';  // '@': the careful rules
+  }
   EXPECT_EQ(Pairs().size(), static_cast<std::size_t>(lines));
 }
 

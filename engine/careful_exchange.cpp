@@ -3,35 +3,17 @@
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/ucnv.h>
+#include <unicode/unistr.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 #include "html_pieces.h"
 
 namespace qinghe {
 namespace {
-
-std::vector<std::string_view> BothDirections(const std::vector<SynonymPair>& pairs) {
-  std::vector<std::string_view> words;
-  words.reserve(2 * pairs.size());
-  for (const auto& [a, b] : pairs) {
-    words.push_back(a);
-    words.push_back(b);
-  }
-  return words;
-}
-
-std::vector<GbkText> Replacements(const std::vector<SynonymPair>& pairs) {
-  std::vector<GbkText> out;
-  out.reserve(2 * pairs.size());
-  for (const auto& [a, b] : pairs) {
-    out.push_back(b);
-    out.push_back(a);
-  }
-  return out;
-}
 
 struct Candidate {
   std::size_t begin, end, id;
@@ -126,6 +108,31 @@ class WordBoundaries {
     return false;
   }
 
+  // The word before byte offset `at` and the word after byte offset `end` (both
+  // boundaries of the run), as ICU's iterator splits the run, in UTF-8; empty at the ends
+  // of the run.
+  std::pair<std::string, std::string> Neighbours(std::size_t at, std::size_t end) {
+    std::pair<std::string, std::string> words;
+    if (!ready_ || first_unit_[at] < 0 || first_unit_[end] < 0) return words;
+    const std::int32_t begin_unit = first_unit_[at];
+    const std::int32_t end_unit = first_unit_[end];
+    if (begin_unit > 0) {
+      const std::int32_t before = words_.preceding(begin_unit);
+      if (before != icu::BreakIterator::DONE) {
+        icu::UnicodeString(false, utf16_.data() + before, begin_unit - before)
+            .toUTF8String(words.first);
+      }
+    }
+    if (end_unit < length_) {
+      const std::int32_t after = words_.following(end_unit);
+      if (after != icu::BreakIterator::DONE) {
+        icu::UnicodeString(false, utf16_.data() + end_unit, after - end_unit)
+            .toUTF8String(words.second);
+      }
+    }
+    return words;
+  }
+
  private:
   // True when UTF-16 offset `unit` (not the end) is a boundary that counts.
   bool CountsAt(std::int32_t unit) {
@@ -149,12 +156,80 @@ class WordBoundaries {
 
 }  // namespace
 
+namespace {
+
+// The UTF-8 form of code page 936 text through `converter`; empty when it cannot be made.
+std::string ToUtf8(UConverter* converter, std::string_view text) {
+  if (converter == nullptr) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString unicode(text.data(), static_cast<std::int32_t>(text.size()), converter,
+                                   status);
+  std::string utf8;
+  if (U_SUCCESS(status)) unicode.toUTF8String(utf8);
+  return utf8;
+}
+
+// How much less usual (log10) than the original a candidate's place may read before the
+// model vetoes it, and how close to the best candidate another counts as equally good.
+constexpr float kVeto = 2.25F;
+constexpr float kTie = 1.0F;
+
+bool IsSentenceEnd(std::string_view run, std::size_t pos) {
+  const std::string_view c = run.substr(pos, 2);
+  return c == "\xA1\xA3" || c == "\xA3\xA1" || c == "\xA3\xBF" || c == "\xA3\xBB";
+}
+
+}  // namespace
+
 CarefulExchanger::CarefulExchanger(const std::vector<SynonymPair>& pairs,
-                                   const std::vector<GbkText>& protected_words)
-    : replacements_(Replacements(pairs)),
-      words_(BothDirections(pairs), /*fold_ascii_case=*/false),
+                                   const std::vector<GbkText>& protected_words,
+                                   const std::vector<CarefulRule>& rules,
+                                   std::shared_ptr<const WordModel> model)
+    : words_({}, /*fold_ascii_case=*/false),
       protected_(protected_words),
-      breaker_(std::make_unique<Breaker>()) {}
+      breaker_(std::make_unique<Breaker>()),
+      model_(std::move(model)) {
+  std::unordered_map<std::string_view, std::size_t> ids;
+  std::vector<GbkText> words;
+  const auto entry = [&](const GbkText& word) -> Entry& {
+    const auto [at, added] = ids.try_emplace(word, entries_.size());
+    if (added) {
+      entries_.emplace_back();
+      words.push_back(word);
+    }
+    return entries_[at->second];
+  };
+  // `ids` views the words of `pairs` and `rules`, which outlive this constructor's work.
+  for (const auto& [a, b] : pairs) {
+    for (const auto& [word, partner] : {std::pair(&a, &b), std::pair(&b, &a)}) {
+      if (word->empty()) continue;
+      Entry& e = entry(*word);
+      if (e.from_pair) continue;
+      e.from_pair = true;
+      e.choices.insert(e.choices.begin(), Choice{*partner, {}, -1});
+    }
+  }
+  for (const CarefulRule& rule : rules) {
+    Entry& e = entry(rule.word);
+    if (rule.candidates.empty()) e.kept_term = true;
+    e.vary = e.vary || rule.vary;
+    const auto conditions = static_cast<std::int32_t>(conditions_.size());
+    conditions_.push_back(rule.conditions);
+    for (const GbkText& candidate : rule.candidates) {
+      if (candidate != rule.word) e.choices.push_back({candidate, {}, conditions});
+    }
+  }
+  if (model_) {
+    for (std::size_t id = 0; id < entries_.size(); ++id) {
+      entries_[id].utf8 = ToUtf8(breaker_->converter, words[id]);
+      for (Choice& choice : entries_[id].choices) {
+        choice.utf8 = ToUtf8(breaker_->converter, choice.word);
+      }
+    }
+  }
+  std::vector<std::string_view> views(words.begin(), words.end());
+  words_ = WordAutomaton(views, /*fold_ascii_case=*/false);
+}
 
 CarefulExchanger::~CarefulExchanger() = default;
 CarefulExchanger::CarefulExchanger(CarefulExchanger&&) noexcept = default;
@@ -181,17 +256,48 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
   std::vector<TextSpan> places;
   std::vector<Candidate> candidates;
   WordBoundaries boundaries(converter, *words);
+  // How often each word has had a choice made in this article, and the choices made in
+  // the current sentence (word id, index into its choices; the word itself is -1).
+  std::vector<std::uint32_t> turns(entries_.size(), 0);
+  std::vector<std::pair<std::size_t, std::int32_t>> sentence;
+  std::vector<std::int32_t> fitting;
+  std::vector<float> scores;
   for (const HtmlPiece& piece : SplitHtml(text)) {
     const std::string_view run = text.substr(piece.begin, piece.end - piece.begin);
     if (piece.kind != HtmlPiece::Kind::kText) {
       out.append(run);
       continue;
     }
+    places.clear();
     if (!protected_.Empty()) places = protected_.Places(run);
     candidates.clear();
+    bool kept_terms = false;
     words_.ForEachMatch(run, [&](std::size_t begin, std::size_t end, std::size_t id) {
-      if (places.empty() || !Overlaps(places, begin, end)) candidates.push_back({begin, end, id});
+      if (entries_[id].kept_term) {
+        places.push_back({begin, end});
+        kept_terms = true;
+      } else {
+        candidates.push_back({begin, end, id});
+      }
     });
+    if (kept_terms) {
+      // The places of protected words and kept terms, merged into disjoint ascending spans.
+      std::sort(places.begin(), places.end(),
+                [](const TextSpan& x, const TextSpan& y) { return x.begin < y.begin; });
+      std::size_t merged = 0;
+      for (const TextSpan& place : places) {
+        if (merged > 0 && place.begin < places[merged - 1].end) {
+          places[merged - 1].end = std::max(places[merged - 1].end, place.end);
+        } else {
+          places[merged++] = place;
+        }
+      }
+      places.resize(merged);
+    }
+    if (!places.empty()) {
+      std::erase_if(candidates,
+                    [&](const Candidate& c) { return Overlaps(places, c.begin, c.end); });
+    }
     if (candidates.empty()) {
       out.append(run);
       continue;
@@ -203,18 +309,74 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
       return x.begin != y.begin ? x.begin < y.begin : x.end > y.end;
     });
     std::size_t copied = 0;
+    std::size_t scanned = 0;        // sentence ends are looked for up to here
+    std::size_t unmatched_end = 0;  // the end of the last word that did not stand whole
     for (const Candidate& c : candidates) {
-      if (c.begin < copied || !boundaries.At(c.begin) || !boundaries.At(c.end)) continue;
-      const GbkText& replacement = replacements_[c.id];
+      // A word inside a longer word of the list that does not stand whole there is part of
+      // that longer word (比如 in 比如说明), so it is not exchanged either.
+      if (c.begin < copied || c.end <= unmatched_end) continue;
+      if (!boundaries.At(c.begin) || !boundaries.At(c.end)) {
+        unmatched_end = c.end;
+        continue;
+      }
+      for (; scanned < c.begin; scanned += std::max<std::size_t>(CharLengthAt(run, scanned), 1)) {
+        if (IsSentenceEnd(run, scanned)) sentence.clear();
+      }
+      const Entry& entry = entries_[c.id];
+      const std::string_view original = run.substr(c.begin, c.end - c.begin);
+      fitting.clear();
+      for (std::size_t i = 0; i < entry.choices.size(); ++i) {
+        const std::int32_t conditions = entry.choices[i].conditions;
+        if (conditions < 0 || conditions_[static_cast<std::size_t>(conditions)].Hold(
+                                  run.substr(0, c.begin), run.substr(c.end))) {
+          fitting.push_back(static_cast<std::int32_t>(i));
+        }
+      }
+      if (model_ && !fitting.empty()) {
+        const auto [before, after] = boundaries.Neighbours(c.begin, c.end);
+        const auto score = [&](const std::string& word) {
+          return model_->Score({before, word, after});
+        };
+        const float base = score(entry.utf8);
+        scores.clear();
+        float best = base - kVeto;
+        for (const std::int32_t i : fitting) {
+          scores.push_back(score(entry.choices[static_cast<std::size_t>(i)].utf8));
+          best = std::max(best, scores.back());
+        }
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < fitting.size(); ++k) {
+          if (scores[k] >= base - kVeto && scores[k] >= best - kTie) fitting[kept++] = fitting[k];
+        }
+        fitting.resize(kept);
+      }
+      if (entry.vary && !fitting.empty()) fitting.push_back(-1);
+      // Within a sentence a word follows its first place: kept when that was kept, and
+      // kept when the first place's choice does not fit here.
+      std::int32_t chosen = -1;
+      const auto same = std::find_if(sentence.begin(), sentence.end(),
+                                     [&](const auto& made) { return made.first == c.id; });
+      if (same != sentence.end()) {
+        if (std::find(fitting.begin(), fitting.end(), same->second) != fitting.end()) {
+          chosen = same->second;
+        }
+      } else {
+        if (!fitting.empty()) chosen = fitting[turns[c.id]++ % fitting.size()];
+        sentence.emplace_back(c.id, chosen);
+      }
+      // A word without a fitting choice is kept whole, so no shorter word inside it changes.
+      const std::string_view replacement =
+          chosen < 0 ? original
+                     : std::string_view(entry.choices[static_cast<std::size_t>(chosen)].word);
       out.append(run.substr(copied, c.begin - copied));
       const std::size_t at = out.size();
       out.append(replacement);
       copied = c.end;
-      if (replacement == run.substr(c.begin, c.end - c.begin)) continue;
+      if (replacement == original) continue;
       if (written) written->push_back({at, out.size()});
       if (stats) {
         ++stats->replacements;
-        stats->changed_chars += CountArticleChars(run.substr(c.begin, c.end - c.begin));
+        stats->changed_chars += CountArticleChars(original);
       }
     }
     out.append(run.substr(copied));
@@ -224,8 +386,9 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
 }
 
 GbkText ExchangeCareful(std::string_view text, const std::vector<SynonymPair>& pairs,
-                        const std::vector<GbkText>& protected_words) {
-  return CarefulExchanger(pairs, protected_words).Apply(text);
+                        const std::vector<GbkText>& protected_words,
+                        const std::vector<CarefulRule>& rules) {
+  return CarefulExchanger(pairs, protected_words, rules).Apply(text);
 }
 
 }  // namespace qinghe

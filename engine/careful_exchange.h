@@ -4,15 +4,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "careful_rules.h"
 #include "exchange_stats.h"
 #include "gbk_text.h"
 #include "protected_words.h"
 #include "synonyms.h"
 #include "word_automaton.h"
+#include "word_model.h"
 
 namespace qinghe {
 
@@ -24,6 +28,16 @@ namespace qinghe {
 // - Both directions: a of a pair is exchanged for b and b for a. When a word appears in
 //   several pairs (as a or as b), the first such pair in list order decides what it
 //   becomes.
+// - Rules (careful_rules.h) add candidates for a word in one direction, each under the
+//   conditions of its rule; a place takes only candidates whose conditions hold there, and
+//   a word none of whose candidates fits is kept whole. A kept term (a rule without
+//   candidates) is a place that no exchange may overlap, like a protected word.
+// - One voice: among the candidates that fit a place equally well the choice goes round
+//   the article (the word itself among them when its rule says "vary"), and a word that
+//   occurs again in the same sentence (up to 。！？；) gets the same choice.
+// - With a word model, each candidate's place is scored with the words before and after it
+//   (as ICU finds them): a candidate that reads much less usual than the original there is
+//   not taken, and only candidates close to the best score count as equally good.
 // - One pass, left to right: at each place the longest word of the list that may match
 //   there wins and the walk goes on after it; a written word is never looked at again, so
 //   nothing chains (美丽 → 漂亮 does not go on to 漂亮 → 好看).
@@ -35,7 +49,9 @@ namespace qinghe {
 class CarefulExchanger {
  public:
   CarefulExchanger(const std::vector<SynonymPair>& pairs,
-                   const std::vector<GbkText>& protected_words);
+                   const std::vector<GbkText>& protected_words,
+                   const std::vector<CarefulRule>& rules = {},
+                   std::shared_ptr<const WordModel> model = nullptr);
   ~CarefulExchanger();
   CarefulExchanger(CarefulExchanger&&) noexcept;
   CarefulExchanger& operator=(CarefulExchanger&&) noexcept;
@@ -53,15 +69,34 @@ class CarefulExchanger {
 
  private:
   struct Breaker;
+  // What a word may become: `word` where the conditions with index `conditions` hold (-1:
+  // everywhere); `utf8` is the word for the model.
+  struct Choice {
+    GbkText word;
+    std::string utf8;
+    std::int32_t conditions = -1;
+  };
+  // By word id: the choices of the word, or a term kept whole. `from_pair`: a pair gave
+  // the first choice.
+  struct Entry {
+    std::vector<Choice> choices;
+    std::string utf8;  // the word itself, for the model
+    bool kept_term = false;
+    bool vary = false;
+    bool from_pair = false;
+  };
 
-  std::vector<GbkText> replacements_;  // by word id: 2i is a of pair i, 2i + 1 is its b
+  std::vector<Entry> entries_;
+  std::vector<PlaceConditions> conditions_;
   WordAutomaton words_;
   ProtectedWords protected_;
   std::unique_ptr<Breaker> breaker_;
+  std::shared_ptr<const WordModel> model_;
 };
 
 // CarefulExchanger(pairs, protected_words).Apply(text), for a single article.
 GbkText ExchangeCareful(std::string_view text, const std::vector<SynonymPair>& pairs,
-                        const std::vector<GbkText>& protected_words = {});
+                        const std::vector<GbkText>& protected_words = {},
+                        const std::vector<CarefulRule>& rules = {});
 
 }  // namespace qinghe

@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "exchange_marks.h"
 
 namespace qinghe {
 namespace {
 
 constexpr std::string_view kProtectedTable = "bh";
+constexpr std::string_view kRulesTable = "jz";
 
 std::string FileStamp(const std::string& path) {
   struct stat info {};
@@ -46,6 +49,38 @@ Result<const std::vector<SynonymPair>*> RewriteSession::Pairs() {
     pairs_stamp_ = stamp;
   }
   return &pairs_;
+}
+
+Result<const std::vector<CarefulRule>*> RewriteSession::Rules() {
+  const std::string stamp = Stamp();
+  if (rules_stamp_.empty() || stamp != rules_stamp_) {
+    rules_stamp_.clear();
+    careful_.reset();
+    rules_.clear();
+    cursor_.CloseTable();
+    if (cursor_.OpenTable(kRulesTable)) {
+      const int count = cursor_.RecordCount();
+      cursor_.MoveToFirst();
+      for (int i = 1; i <= count; ++i) {
+        // Rows are looked up by number, as the pairs of "ck" are.
+        if (!cursor_.FindRecord("no=" + std::to_string(i))) break;
+        Result<CarefulRule> rule =
+            ParseCarefulRule(Unscramble(cursor_.ReadText("a")), Unscramble(cursor_.ReadText("b")),
+                             Unscramble(cursor_.ReadText("c")));
+        if (!rule.ok()) {
+          cursor_.CloseTable();
+          rules_.clear();
+          return rule.status().WithContext(path_ + ": table jz, no=" + std::to_string(i));
+        }
+        rules_.push_back(std::move(rule).value());
+      }
+      cursor_.CloseTable();
+    } else if (cursor_.LastStatus().code() != ErrorCode::kNotFound) {
+      return cursor_.LastStatus();
+    }
+    rules_stamp_ = stamp;
+  }
+  return &rules_;
 }
 
 Result<const std::vector<GbkText>*> RewriteSession::StoredProtectedWords() {
@@ -105,11 +140,22 @@ Status RewriteSession::PrepareWords(bool careful) {
   if (!pairs.ok()) return pairs.status();
   Result<const std::vector<GbkText>*> stored = StoredProtectedWords();
   if (!stored.ok()) return stored.status();
+  if (careful) {
+    Result<const std::vector<CarefulRule>*> rules = Rules();
+    if (!rules.ok()) return rules.status();
+  }
   if (protected_ && (careful_ || !careful)) return {};
   std::vector<GbkText> all = stored_protected_;
   all.insert(all.end(), session_protected_.begin(), session_protected_.end());
   if (!protected_) protected_ = std::make_unique<ProtectedWords>(all);
-  if (careful && !careful_) careful_ = std::make_unique<CarefulExchanger>(pairs_, all);
+  if (careful && !model_opened_) {
+    const char* path = std::getenv("QINGHE_WORD_MODEL");
+    model_ = WordModel::Open(path ? path : WordModel::kDefaultPath);
+    model_opened_ = true;
+  }
+  if (careful && !careful_) {
+    careful_ = std::make_unique<CarefulExchanger>(pairs_, all, rules_, model_);
+  }
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "careful_exchange.h"
+#include "careful_rules.h"
 #include "database.h"
 #include "exchange_stats.h"
 #include "gbk_text.h"
@@ -32,10 +33,13 @@ struct ExchangeReport {
 
 // Owns the connection to one database file and the record cursor on it, the word pairs of
 // table "ck" and the protected words of table "bh": read once through the cursor, read
-// again only when the file (or its write-ahead log) has changed since. A table that cannot
-// be read fails the rewrite with the store's reason and is not remembered, so the next
-// rewrite tries again. The careful mode's exchanger is built from the pairs and every
-// protected word once and kept until either list changes. Used by one thread at a time.
+// again only when the file (or its write-ahead log) has changed since; the careful mode
+// also reads the rules of table "jz" so. A table that cannot be read fails the rewrite with
+// the store's reason and is not remembered, so the next rewrite tries again. The careful
+// mode's exchanger is built from the pairs, the rules, every protected word and the word
+// model (WordModel::kDefaultPath, or the file that the environment variable
+// QINGHE_WORD_MODEL names; none when it is empty or the file cannot be read) once and kept
+// until a list changes. Used by one thread at a time.
 class RewriteSession {
  public:
   // Opens the database file `path` with the build's password; the error names the file
@@ -54,6 +58,10 @@ class RewriteSession {
 
   // The word pairs of table "ck" in the order the exchange applies them.
   Result<const std::vector<SynonymPair>*> Pairs();
+
+  // The careful mode's rules stored in table "jz", in stored order; a file made before the
+  // table existed has none. A row that is not a rule fails with its number and the cause.
+  Result<const std::vector<CarefulRule>*> Rules();
 
   // The protected words stored in table "bh", in stored order; a file made before the
   // table existed has none.
@@ -81,6 +89,10 @@ class RewriteSession {
   RecordCursor cursor_;
   std::vector<SynonymPair> pairs_;
   std::string pairs_stamp_;  // empty: the pairs have not been read
+  std::vector<CarefulRule> rules_;
+  std::string rules_stamp_;  // empty: the rules have not been read
+  std::shared_ptr<const WordModel> model_;
+  bool model_opened_ = false;
   std::vector<GbkText> stored_protected_;
   std::string protected_stamp_;  // empty: the stored protected words have not been read
   std::vector<GbkText> session_protected_;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -218,6 +219,59 @@ TEST_F(RewriteSessionTest, AFileWithoutTheProtectedTableProtectsNothing) {
   const Status stored = session->StoreProtectedWords(GbkWords({"美丽"}));
   EXPECT_EQ(stored.code(), ErrorCode::kNotFound);
   EXPECT_EQ(stored.message(), path_ + ": table bh: no such table: bh");
+}
+
+// The scrambled bytes of a UTF-8 text as an SQL blob literal.
+std::string ScrambledBlob(const std::string& utf8) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string blob = "x'";
+  for (const unsigned char byte : Unscramble(Gbk(utf8))) {
+    blob += kDigits[byte >> 4];
+    blob += kDigits[byte & 15];
+  }
+  return blob + "'";
+}
+
+TEST_F(RewriteSessionTest, TheCarefulModeFollowsTheStoredRules) {
+  WritePairs({{"美丽", "漂亮"}});
+  const auto add_rule = [&](int no, const std::string& word, const std::string& candidates,
+                            const std::string& conditions) {
+    Sql(path_, "INSERT INTO jz (no, a, b, c) VALUES (" + std::to_string(no) + ", " +
+                   ScrambledBlob(word) + ", " + ScrambledBlob(candidates) + ", " +
+                   ScrambledBlob(conditions) + ")");
+  };
+  add_rule(1, "因为", "由于", "not-after=，");
+  // Without the word model, so that only the rules decide.
+  struct NoModel {
+    NoModel() { ::setenv("QINGHE_WORD_MODEL", "", 1); }
+    ~NoModel() { ::unsetenv("QINGHE_WORD_MODEL"); }
+  } no_model;
+  std::unique_ptr<RewriteSession> session = OpenSession();
+  ASSERT_TRUE(session);
+  EXPECT_EQ(Rewrite(*session, "因为美丽，因为美丽。", kCarefulMode), Gbk("由于漂亮，因为漂亮。"));
+  EXPECT_EQ(Rewrite(*session, "因为美丽，因为美丽。"), Gbk("因为漂亮，因为漂亮。"));
+
+  // A rule added by another program is read by the next rewrite.
+  usleep(10000);
+  add_rule(2, "美丽的花", "", "");
+  EXPECT_EQ(Rewrite(*session, "因为美丽的花。", kCarefulMode), Gbk("由于美丽的花。"));
+
+  // A row that is not a rule fails the rewrite with its place, and is not remembered.
+  usleep(10000);
+  add_rule(3, "所以", "因此", "next=x");
+  FixedHost host(Gbk("所以"));
+  host.mode = kCarefulMode;
+  const Result<GbkText> failed = session->Rewrite(host);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.status().message(), path_ + ": table jz, no=3: unknown condition 'next=x'");
+  usleep(10000);
+  Sql(path_, "DELETE FROM jz WHERE no = 3");
+  EXPECT_EQ(Rewrite(*session, "因为美丽。", kCarefulMode), Gbk("由于漂亮。"));
+
+  // A file without the table has no rules.
+  usleep(10000);
+  Sql(path_, "DROP TABLE jz");
+  EXPECT_EQ(Rewrite(*session, "因为美丽。", kCarefulMode), Gbk("因为漂亮。"));
 }
 
 TEST_F(RewriteSessionTest, ReportsWhatTheExchangeChangedAndMarksIt) {

@@ -15,6 +15,7 @@ namespace {
 constexpr char kSchema[] =
     "CREATE TABLE qinghe_password (salt TEXT NOT NULL, sha256 TEXT NOT NULL);"
     "CREATE TABLE ck (no INTEGER NOT NULL, a BLOB, b BLOB);"
+    "CREATE TABLE jz (no INTEGER NOT NULL, a BLOB, b BLOB, c BLOB);"
     "CREATE TABLE th (id INTEGER PRIMARY KEY AUTOINCREMENT, a TEXT, b TEXT, c TEXT,"
     " d INTEGER NOT NULL DEFAULT 0 CHECK (d IN (0, 1)));"
     "CREATE TABLE bh (a TEXT);";
@@ -44,6 +45,20 @@ Status InsertPairs(sqlite3* db, const std::vector<StoredWordPair>& pairs) {
     sqlite3_bind_int64(insert.get(), 1, ++no);
     sqlite3_bind_blob64(insert.get(), 2, a.data(), a.size(), SQLITE_TRANSIENT);
     sqlite3_bind_blob64(insert.get(), 3, b.data(), b.size(), SQLITE_TRANSIENT);
+    if (Status status = RunStatement(db, insert); !status.ok()) return status;
+  }
+  return {};
+}
+
+Status InsertRules(sqlite3* db, const std::vector<StoredRule>& rules) {
+  SqliteStatement insert(db, "INSERT INTO jz (no, a, b, c) VALUES (?, ?, ?, ?)");
+  std::int64_t no = 0;
+  for (const StoredRule& rule : rules) {
+    sqlite3_bind_int64(insert.get(), 1, ++no);
+    int column = 1;
+    for (const ByteSeq* field : {&rule.word, &rule.candidates, &rule.conditions}) {
+      sqlite3_bind_blob64(insert.get(), ++column, field->data(), field->size(), SQLITE_TRANSIENT);
+    }
     if (Status status = RunStatement(db, insert); !status.ok()) return status;
   }
   return {};
@@ -102,7 +117,8 @@ Status CopyReplacements(sqlite3* db, sqlite3* old, const std::string& from) {
 
 // The image of a new file; "th" and "bh" copied from `keep_from` (the file `from`) unless it is
 // null.
-Result<ByteSeq> BuildImage(const std::vector<StoredWordPair>& pairs, const std::string& password,
+Result<ByteSeq> BuildImage(const std::vector<StoredWordPair>& pairs,
+                           const std::vector<StoredRule>& rules, const std::string& password,
                            sqlite3* keep_from, const std::string& from) {
   sqlite3* raw = nullptr;
   const int rc =
@@ -113,6 +129,7 @@ Result<ByteSeq> BuildImage(const std::vector<StoredWordPair>& pairs, const std::
   if (status.ok()) status = ExecuteSql(raw, kSchema);
   if (status.ok()) status = InsertVerifier(raw, password);
   if (status.ok()) status = InsertPairs(raw, pairs);
+  if (status.ok()) status = InsertRules(raw, rules);
   if (status.ok() && keep_from != nullptr) status = CopyReplacements(raw, keep_from, from);
   if (status.ok()) status = ExecuteSql(raw, "COMMIT");
   if (!status.ok()) return status;
@@ -148,13 +165,15 @@ Status RemoveSidecarFiles(const std::string& path) {
 }  // namespace
 
 Result<ByteSeq> BuildDatabaseImage(const std::vector<StoredWordPair>& pairs,
-                                   const std::string& password) {
-  return BuildImage(pairs, password, nullptr, "");
+                                   const std::string& password,
+                                   const std::vector<StoredRule>& rules) {
+  return BuildImage(pairs, rules, password, nullptr, "");
 }
 
 Status ReplaceDatabaseFile(const std::string& path, const std::vector<StoredWordPair>& pairs,
                            const std::string& password, bool keep_replacements,
-                           const std::function<Status(const ByteSeq&)>& put_in_place) {
+                           const std::function<Status(const ByteSeq&)>& put_in_place,
+                           const std::vector<StoredRule>& rules) {
   struct stat info {};
   const bool exists = ::stat(path.c_str(), &info) == 0;
   SqliteHandle old;  // holds the lock until the new file is in place
@@ -177,7 +196,7 @@ Status ReplaceDatabaseFile(const std::string& path, const std::vector<StoredWord
     if (!locked.ok()) old.reset();
   }
   const Result<ByteSeq> image =
-      BuildImage(pairs, password, keep_replacements ? old.get() : nullptr, path);
+      BuildImage(pairs, rules, password, keep_replacements ? old.get() : nullptr, path);
   if (!image.ok()) return image.status();
   if (Status removed = RemoveSidecarFiles(path); !removed.ok()) return removed;
   return put_in_place(*image);

@@ -1,4 +1,4 @@
-// Making database files of the program: the tables "ck", "th" and "bh" and the password
+// Making database files of the program: the tables "ck", "jz", "th" and "bh" and the password
 // verifier, as the bytes of a complete SQLite file (schema in docs/database.md), and
 // putting such a file in the place of an old one.
 #pragma once
@@ -17,12 +17,20 @@ namespace qinghe {
 // One row of "ck": the two words as stored, that is scrambled.
 using StoredWordPair = std::pair<ByteSeq, ByteSeq>;
 
-// The bytes of a new database file protected by `password`: "ck" holds `pairs` with
-// no = 1, 2, ... in this order (which is their stored order); "th" and "bh" are empty.
-Result<ByteSeq> BuildDatabaseImage(const std::vector<StoredWordPair>& pairs,
-                                   const std::string& password);
+// One row of "jz", the careful mode's word rules: the word, its candidates separated by
+// '|' and its conditions (careful_rules.h), each stored scrambled like the words of "ck".
+struct StoredRule {
+  ByteSeq word, candidates, conditions;
+};
 
-// Puts a new database file (BuildDatabaseImage of `pairs`) at `path`, owning the files
+// The bytes of a new database file protected by `password`: "ck" holds `pairs` with
+// no = 1, 2, ... in this order (which is their stored order), "jz" holds `rules` numbered
+// the same way; "th" and "bh" are empty.
+Result<ByteSeq> BuildDatabaseImage(const std::vector<StoredWordPair>& pairs,
+                                   const std::string& password,
+                                   const std::vector<StoredRule>& rules = {});
+
+// Puts a new database file (BuildDatabaseImage of `pairs` and `rules`) at `path`, owning the files
 // beside it. An existing file's write lock is taken first, so that no other program reads
 // or writes it until the new file is in place; taking it ends write-ahead logging
 // (checkpointing the log) and rolls back a hot journal. When another program holds the
@@ -37,6 +45,7 @@ Result<ByteSeq> BuildDatabaseImage(const std::vector<StoredWordPair>& pairs,
 // `put_in_place` writes the image to `path` (atomically) while the lock is still held.
 Status ReplaceDatabaseFile(const std::string& path, const std::vector<StoredWordPair>& pairs,
                            const std::string& password, bool keep_replacements,
-                           const std::function<Status(const ByteSeq&)>& put_in_place);
+                           const std::function<Status(const ByteSeq&)>& put_in_place,
+                           const std::vector<StoredRule>& rules = {});
 
 }  // namespace qinghe

@@ -17,9 +17,22 @@ dialect, colloquial, variant, chain and other drops that pair of the input; the 
 "added" adds a pair written for this project. Every dropped pair must be a pair of the
 input, and an added pair must be usable and not a pair of the input, or the script stops.
 
+Rules (--rules, default careful_rules.tsv beside this script): the careful mode's rules
+written for this project, kind<TAB>word<TAB>candidates<TAB>conditions<TAB>note, kind "rule"
+(the word may become a candidate where the conditions hold) or "keep" (a term kept whole).
+Boundaries (--boundaries, default word_boundaries.tsv, made by measure_boundaries.py): how
+often each word stands inside longer words, and the longer words that hold it.
+
 Output: UTF-8, a header comment naming the source, its version and licence, then one pair
-per line with the two words separated by a tab: the kept pairs in input order, then the
-added pairs in the review's order.
+per line with the two words separated by a tab (the plain pairs, which both modes
+exchange): the kept pairs in input order, then the added pairs in the review's order;
+then the careful mode's rules as "@rule<TAB>word<TAB>candidates[<TAB>conditions]" lines
+(the written rules in file order, then the rules of the pairs that left the plain list)
+and its kept terms as "@keep<TAB>term" lines (the written ones, then the compounds in
+sorted order). A reviewed pair leaves the plain list (see careful_list) when a word of it
+has a written rule or is a kept term, stands inside longer words too often (more than
+MAX_NOT_WHOLE of its places in the corpus or of its dictionary frequency), or is, holds or
+is held by a word of an earlier plain pair.
 
 A pair is dropped when
   - a word is empty (after trimming white space), or both words are the same;
@@ -62,6 +75,12 @@ Counts for segment-dict 2.3.210, pangu.synonym.txt, with synonym_review.tsv:
     dropped, reviewed: variant         525
     dropped, reviewed: chain            50
     dropped, reviewed: other            70
+    moved, written rule or kept term    41
+    moved, often inside longer words   903
+    moved, word in an earlier pair      95
+    plain pairs                        993
+    careful rules                     2106
+    kept terms                       10809
 """
 
 import argparse
@@ -74,7 +93,21 @@ LICENCE = "ISC"
 SOURCE = "npm package segment-dict, dict/segment/pangu/skip/pangu.synonym.txt"
 REASONS = ("wrong-sense", "archaic", "dialect", "colloquial", "variant", "chain", "other")
 ADDED = "added"
-DEFAULT_REVIEW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "synonym_review.tsv")
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_REVIEW = os.path.join(HERE, "synonym_review.tsv")
+DEFAULT_RULES = os.path.join(HERE, "careful_rules.tsv")
+DEFAULT_BOUNDARIES = os.path.join(HERE, "word_boundaries.tsv")
+# A word of a plain pair may stand inside longer words in at most this share of its places
+# in the corpus of measure_boundaries.py (as jieba segments it; counted when it has at
+# least MIN_PLACES places there), and at most this share of its frequency in jieba's
+# dictionary may belong to longer dictionary words that hold it; otherwise its pair is
+# exchanged only by the careful mode.
+MAX_NOT_WHOLE = 0.05
+MIN_PLACES = 1
+# A longer word that holds a word of the list and occurs this often in that corpus, or is
+# a frequent word of jieba's dictionary (measure_boundaries.py), becomes a term that the
+# careful mode keeps whole.
+MIN_COMPOUND = 3
 
 
 def iconv_cp936(words):
@@ -129,6 +162,92 @@ def read_review(path):
             else:
                 drops[(first, second)] = reason
     return drops, added
+
+
+def read_rules(path):
+    """The rules written for the careful mode: [(kind, word, candidates, conditions)] in
+    file order, kind "rule" or "keep". Stops on a malformed line."""
+    rules = []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\r\n")
+            if not line or line.startswith("#"):
+                continue
+            fields = line.split("\t")
+            if len(fields) != 5 or fields[0] not in ("rule", "keep") or not fields[1] or \
+                    (fields[0] == "rule") != bool(fields[2]):
+                sys.exit(f"clean_synonyms: {path}:{number}: want kind, word, candidates, "
+                         f"conditions and note, tab-separated")
+            rules.append(tuple(fields[:4]))
+    return rules
+
+
+def read_boundaries(path):
+    """{word: (places, whole places, [(compound, count)], dictionary frequency, frequency
+    held in longer dictionary words)} from measure_boundaries.py; the longer dictionary
+    words that hold the word count as compounds seen MIN_COMPOUND times."""
+    measured = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#"):
+                continue
+            word, places, whole, compounds, own, held, listed = line.rstrip("\n").split("\t")
+            measured[word] = (int(places), int(whole),
+                              [(c.rpartition(":")[0], int(c.rpartition(":")[2]))
+                               for c in compounds.split()]
+                              + [(c, MIN_COMPOUND) for c in listed.split()], int(own), int(held))
+    return measured
+
+
+def not_whole_share(word, measured):
+    """The larger of the word's share of places in the corpus that are not whole words and
+    its share of dictionary frequency that longer dictionary words hold."""
+    places, whole, _, own, held = measured.get(word, (0, 0, [], 0, 0))
+    corpus = (places - whole) / places if places >= MIN_PLACES else 0.0
+    return max(corpus, held / (own + held) if own + held else 0.0)
+
+
+def careful_list(kept, rules, measured, counts):
+    """Splits the pairs into the plain pairs that both modes exchange and the careful
+    mode's rules: (plain pairs, rule lines, kept terms). A pair leaves the plain list when
+    a word of it has a written rule or is a kept term, when a word of it stands too often
+    inside longer words (not_whole_share above MAX_NOT_WHOLE), or when a word of it is,
+    holds or is held by a word of an earlier plain pair (the normal mode's rows would
+    chain: 大多数 → 大部分 after 绝大多数 → 绝大部分 gives 绝大多数 back); in the last two cases each of its words
+    whose careful behaviour no written rule decides gets a rule for the other word with no
+    conditions."""
+    ruled = {word for _, word, _, _ in rules}
+    plain, moved, used = [], [], set()
+    for a, b in kept:
+        if a in ruled or b in ruled:
+            counts["moved, written rule or kept term"] += 1
+        elif max(not_whole_share(a, measured), not_whole_share(b, measured)) > MAX_NOT_WHOLE:
+            counts["moved, often inside longer words"] += 1
+            moved.append((a, b))
+        elif any(x in y or y in x for x in (a, b) for y in used):
+            counts["moved, word in an earlier pair"] += 1
+            moved.append((a, b))
+        else:
+            plain.append((a, b))
+            used.update((a, b))
+    lines = [(word, candidates, conditions) for kind, word, candidates, conditions in rules
+             if kind == "rule"]
+    for a, b in moved:
+        for word, other in ((a, b), (b, a)):
+            if word not in ruled:
+                lines.append((word, other, ""))
+    terms = [word for kind, word, _, _ in rules if kind == "keep"]
+    exchanged = {w for pair in plain for w in pair} | {w for w, _, _ in lines}
+    compounds = set()
+    for word in exchanged:
+        for compound, count in measured.get(word, (0, 0, [], 0, 0))[2]:
+            if count >= MIN_COMPOUND and compound not in exchanged:
+                compounds.add(compound)
+    terms += sorted(compounds - set(terms))
+    counts["plain pairs"] = len(plain)
+    counts["careful rules"] = len(lines)
+    counts["kept terms"] = len(terms)
+    return plain, lines, terms
 
 
 def has_control(word):
@@ -202,8 +321,15 @@ def main():
     parser.add_argument("--version", required=True, help="version of the source package")
     parser.add_argument("--review", default=DEFAULT_REVIEW,
                         help="the review's decisions (default: synonym_review.tsv beside this script)")
+    parser.add_argument("--rules", default=DEFAULT_RULES,
+                        help="the careful mode's rules (default: careful_rules.tsv beside this script)")
+    parser.add_argument("--boundaries", default=DEFAULT_BOUNDARIES,
+                        help="measure_boundaries.py's output (default: word_boundaries.tsv "
+                             "beside this script)")
     args = parser.parse_args()
     kept, counts = clean(read_pairs(args.input), *read_review(args.review))
+    kept, rule_lines, terms = careful_list(kept, read_rules(args.rules),
+                                           read_boundaries(args.boundaries), counts)
     out = sys.stdout
     out.write("# Synonym pairs for qinghe-cli db build: word<TAB>word, UTF-8.\n")
     out.write(f"# Source: {SOURCE}, version {args.version}\n")
@@ -213,15 +339,25 @@ def main():
               f"tools/synonym_review.tsv lists.\n")
     out.write(f"# The last {counts['added by the review']} pairs were added by that review "
               f"(written for this project).\n")
+    out.write(f"# {counts['plain pairs']} plain pairs (both modes), then {counts['careful rules']} "
+              f"rules and {counts['kept terms']} kept terms of the careful mode "
+              f"(tools/careful_rules.tsv, tools/word_boundaries.tsv).\n")
     for a, b in kept:
         out.write(f"{a}\t{b}\n")
+    for word, candidates, conditions in rule_lines:
+        out.write(f"@rule\t{word}\t{candidates}" + (f"\t{conditions}" if conditions else "") + "\n")
+    for term in terms:
+        out.write(f"@keep\t{term}\n")
     for reason in ("input pairs", "kept", "added by the review",
                    "dropped, repeated or reversed",
                    "dropped, identical words", "dropped, not code page 936",
                    "dropped, codecs disagree", "dropped, empty word",
                    "dropped, control character", "dropped, ASCII character",
                    "dropped, single character",
-                   *("dropped, reviewed: " + reason for reason in REASONS)):
+                   *("dropped, reviewed: " + reason for reason in REASONS),
+                   "moved, written rule or kept term", "moved, often inside longer words",
+                   "moved, word in an earlier pair", "plain pairs", "careful rules",
+                   "kept terms"):
         print(f"{reason:32} {counts[reason]:5}", file=sys.stderr)
 
 

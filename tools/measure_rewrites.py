@@ -28,7 +28,10 @@ For each measured word database the script prints:
   - the share of replacements that begin or end inside a word as jieba (the Debian package
     python3-jieba) segments the original paragraph.
 With --top N it also lists the N most frequent replacements (original → result), and the
-N most frequent of those that cut a word, with the jieba words they touch.
+N most frequent of those that cut a word, with the jieba words they touch. With --sample
+FILE it writes a uniform random sample of --sample-size replacements (fixed --seed), each
+as the original word and its replacement with the sentence before and after (the word
+between 【 and 】), for a reader to judge without seeing the list's review.
 
 Options after `--` go to `qinghe-cli rewrite` unchanged, so the careful mode (--careful)
 is measured the same way. Options that reorder paragraphs or
@@ -122,14 +125,20 @@ def load_corpus(han_limit):
     return paragraphs, used
 
 
-def read_list(path):
+def read_list(path, careful):
     """The pairs of a synonym list in the format that qinghe-cli db build reads, as
-    {word: set of the words it is paired with}."""
+    {word: set of the words it is paired with}; with `careful`, a rule of the careful mode
+    ("@rule") adds its candidates to its word only."""
     partners = collections.defaultdict(set)
     with open(path, encoding="utf-8-sig") as f:
         for line in f:
             line = line.rstrip("\r\n")
-            if not line.strip() or line.startswith("#"):
+            if not line.strip() or line.startswith("#") or line.startswith("@keep"):
+                continue
+            if line.startswith("@rule\t"):
+                if careful:
+                    fields = line.split("\t")
+                    partners[fields[1]].update(fields[2].split("|"))
                 continue
             a, sep, b = line.partition("\t")
             if not sep:
@@ -198,7 +207,7 @@ def exchanged_words(original, result, start, end, ops, partners, longest, memo):
     result by a word that its pairs lead to (the longest word first at each place), that
     ends at or after the stretch where the original and the result are aligned again.
     None when there is no such run (the stretch is then judged through cover())."""
-    for first in range(start, max(-1, start - longest), -1):
+    for first in range(max(0, start - longest + 1), start + 1):
         spans, at, to = [], first, to_result(first, ops, False)
         while True:
             if at >= end and to_result(at, ops, True) == to:
@@ -240,13 +249,15 @@ def to_result(pos, ops, end):
     return found if found is not None else ops[-1][4]
 
 
-def measure(paragraphs, results, partners, jieba):
+def measure(paragraphs, results, partners, jieba, places=None):
+    """The figures of one rewrite; appends (paragraph, start, end, result start, result
+    end) of every replacement to `places` when given."""
     longest = max((len(w) for w in partners), default=1)
     memo = {}
     total_han = changed_han = replacements = cutting = 0
     examples = collections.Counter()
     cut_examples = collections.Counter()
-    for original, result in zip(paragraphs, results):
+    for number, (original, result) in enumerate(zip(paragraphs, results)):
         total_han += len(HAN.findall(original))
         if original == result:
             continue
@@ -269,6 +280,8 @@ def measure(paragraphs, results, partners, jieba):
                     continue
                 covered = e
                 replacements += 1
+                if places is not None:
+                    places.append((number, s, e, j1, j2))
                 example = (original[s:e], result[j1:j2])
                 examples[example] += 1
                 if s not in cuts or e not in cuts:
@@ -277,6 +290,34 @@ def measure(paragraphs, results, partners, jieba):
                     hi = min(c for c in cuts if c >= e)
                     cut_examples[example + (original[lo:hi],)] += 1
     return total_han, changed_han, replacements, cutting, examples, cut_examples
+
+
+SENTENCE_END = "。！？；!?"
+
+
+def sentence_around(text, start, end):
+    """The sentence of `text` that holds [start, end), with the stretch between 【 and 】."""
+    lo = max((text.rfind(c, 0, start) for c in SENTENCE_END), default=-1) + 1
+    hi = min((i for i in (text.find(c, end) for c in SENTENCE_END) if i >= 0),
+             default=len(text) - 1) + 1
+    return f"{text[lo:start]}【{text[start:end]}】{text[end:hi]}".strip()
+
+
+def write_sample(path, count, seed, places, paragraphs, results, label):
+    """A uniform random sample of `count` replacements (random.Random(seed)), each with its
+    sentence before and after, as plain text for a reader who judges them."""
+    import random
+    chosen = sorted(random.Random(seed).sample(range(len(places)), min(count, len(places))))
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(f"# {len(chosen)} of {len(places)} replacements ({label}), chosen uniformly "
+                  f"at random (seed {seed}).\n# For each: natural / awkward / wrong / cuts a "
+                  f"word.\n\n")
+        for n, k in enumerate(chosen, 1):
+            number, s, e, j1, j2 = places[k]
+            original, result = paragraphs[number], results[number]
+            out.write(f"{n}. {original[s:e]} → {result[j1:j2]}\n")
+            out.write(f"   原文：{sentence_around(original, s, e)}\n")
+            out.write(f"   改后：{sentence_around(result, j1, j2)}\n\n")
 
 
 def build_db(cli, synonyms, workdir, n):
@@ -302,6 +343,11 @@ def main():
                         help="stop adding paragraphs after this many Han characters")
     parser.add_argument("--top", type=int, default=0, metavar="N",
                         help="also list the N most frequent replacements")
+    parser.add_argument("--sample", metavar="FILE",
+                        help="write a uniform random sample of replacements with their "
+                             "sentences to FILE (with several lists, FILE.1, FILE.2, ...)")
+    parser.add_argument("--sample-size", type=int, default=100, metavar="N")
+    parser.add_argument("--seed", type=int, default=19, help="the sample's random seed")
     parser.add_argument("extra", nargs="*", help="options for qinghe-cli rewrite (after --)")
     args = parser.parse_args()
     refused = REFUSED.intersection(args.extra)
@@ -324,8 +370,15 @@ def main():
         for n, synonyms in enumerate(lists):
             db = args.db or build_db(args.cli, synonyms, workdir, n)
             results = rewrite(args.cli, db, args.extra, paragraphs, workdir)
+            places = []
             total, changed, replacements, cutting, examples, cut_examples = measure(
-                paragraphs, results, read_list(synonyms), jieba)
+                paragraphs, results, read_list(synonyms, "--careful" in args.extra), jieba,
+                places)
+            if args.sample:
+                path = args.sample if len(lists) == 1 else f"{args.sample}.{n + 1}"
+                mode = "careful mode" if "--careful" in args.extra else "normal mode"
+                write_sample(path, args.sample_size, args.seed, places, paragraphs, results,
+                             mode)
             print(f"\n{db if args.db else synonyms}")
             print(f"  Han characters            {total:8}")
             print(f"  Han characters changed    {changed:8}  {100 * changed / total:6.2f} %")
