@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "exchange_marks.h"
 
 namespace qinghe {
@@ -16,7 +18,35 @@ std::string FileStamp(const std::string& path) {
          std::to_string(info.st_mtim.tv_nsec);
 }
 
+// Forwards every question to the caller's host and keeps the article it gives.
+class ArticleKeeper final : public RewriteHost {
+ public:
+  explicit ArticleKeeper(RewriteHost& host) : host_(host) {}
+  bool SimplifiedChecked() override { return host_.SimplifiedChecked(); }
+  bool TraditionalChecked() override { return host_.TraditionalChecked(); }
+  int ModeSelection() override { return host_.ModeSelection(); }
+  bool ReverseParagraphs() override { return host_.ReverseParagraphs(); }
+  bool OutputTraditional() override { return host_.OutputTraditional(); }
+  bool ShuffleSentences() override { return host_.ShuffleSentences(); }
+  GbkText ReadArticle() override {
+    article = host_.ReadArticle();
+    return article;
+  }
+
+  GbkText article;
+
+ private:
+  RewriteHost& host_;
+};
+
 }  // namespace
+
+std::string FiguresText(const ExchangeReport& report) {
+  char share[32];
+  std::snprintf(share, sizeof share, "%.1f", report.stats.ChangedShare() * 100.0);
+  return "替换 " + std::to_string(report.stats.replacements) + " 处 · 改动 " + share +
+         "% · 相似度 " + std::to_string(report.similarity.Percent()) + "%";
+}
 
 Result<std::unique_ptr<RewriteSession>> RewriteSession::Open(const std::string& path) {
   std::unique_ptr<RewriteSession> session(new RewriteSession(path));
@@ -120,7 +150,10 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& host, ExchangeReport* repor
     report->mark = mark;
   }
   bool marked = false;
-  Result<GbkText> result = RunRewriteStages(host, [&](GbkText text) -> Result<GbkText> {
+  // With a report, the article is kept to compare the result with.
+  ArticleKeeper keeper(host);
+  RewriteHost& asked = report ? static_cast<RewriteHost&>(keeper) : host;
+  Result<GbkText> result = RunRewriteStages(asked, [&](GbkText text) -> Result<GbkText> {
     const bool careful = host.ModeSelection() == kCarefulMode;
     if (Status status = PrepareWords(careful); !status.ok()) return status;
     const bool mark = report && report->mark && !HasMarkBytes(text);
@@ -142,9 +175,13 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& host, ExchangeReport* repor
     marked = true;
     return InsertMarks(out, places);
   });
-  if (!result.ok() || !marked) return result;
-  report->marked = std::move(result).value();
-  return RemoveMarks(report->marked);
+  if (!result.ok()) return result;
+  if (marked) {
+    report->marked = std::move(result).value();
+    result = RemoveMarks(report->marked);
+  }
+  if (report && report->ran) report->similarity = CompareShingles(keeper.article, *result);
+  return result;
 }
 
 }  // namespace qinghe

@@ -244,6 +244,11 @@ TEST_F(RewriteSessionTest, ReportsWhatTheExchangeChangedAndMarksIt) {
               Gbk("<p title=\"") + title + Gbk("\">[漂亮]的花，让人 [快乐]。</p>"))
         << mode;
     EXPECT_EQ(*result, RemoveMarks(report.marked));
+    // The article as read against the result without marks: of the 6 five-character
+    // shingles of 美丽的花，让人开心。 and of 漂亮的花，让人快乐。 only 的花，让人 is in both,
+    // so 1 of 6 + 6 − 1 = 11 (with the marks counted the result would have 10 shingles).
+    EXPECT_EQ(report.similarity.shared, 1u) << mode;
+    EXPECT_EQ(report.similarity.either, 11u) << mode;
   }
   // A mode without stages runs no exchange.
   FixedHost other(article);
