@@ -66,13 +66,12 @@ Result<const std::vector<SynonymPair>*> RewriteSession::Pairs() {
   if (pairs_stamp_.empty() || stamp != pairs_stamp_) {
     pairs_stamp_.clear();
     careful_.reset();
-    std::vector<SynonymPair> pairs = ReadSynonymPairs(cursor_);
-    // The walk opens "ck" first; a cursor left closed means the table could not be read.
-    if (cursor_.RecordCount() < 0) {
+    Result<std::vector<SynonymPair>> pairs = cursor_.ReadWordPairs();
+    if (!pairs.ok()) {
       pairs_.clear();
-      return cursor_.LastStatus();
+      return pairs.status();
     }
-    pairs_ = std::move(pairs);
+    pairs_ = std::move(pairs).value();
     pairs_stamp_ = stamp;
   }
   return &pairs_;
