@@ -5,17 +5,22 @@
 #include <cstdio>
 
 #include "exchange_marks.h"
+#include "pair_cache.h"
 
 namespace qinghe {
 namespace {
 
 constexpr std::string_view kProtectedTable = "bh";
 
+// The file's device, inode, size, and times of last change of its data and of its inode
+// (which no program can set back), or "-" when it does not exist.
 std::string FileStamp(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return "-";
-  return std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
-         std::to_string(info.st_mtim.tv_nsec);
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
+         std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_sec) + "." +
+         std::to_string(info.st_ctim.tv_nsec);
 }
 
 // Forwards every question to the caller's host and keeps the article it gives.
@@ -66,12 +71,23 @@ Result<const std::vector<SynonymPair>*> RewriteSession::Pairs() {
   if (pairs_stamp_.empty() || stamp != pairs_stamp_) {
     pairs_stamp_.clear();
     careful_.reset();
-    Result<std::vector<SynonymPair>> pairs = cursor_.ReadWordPairs();
-    if (!pairs.ok()) {
-      pairs_.clear();
-      return pairs.status();
+    // A stamp of a file that does not exist names no database.
+    const std::string cache = stamp.starts_with('-') ? std::string() : PairCachePath();
+    std::optional<std::vector<SynonymPair>> cached;
+    if (!cache.empty()) cached = LoadCachedPairs(cache, stamp);
+    if (cached) {
+      pairs_ = std::move(*cached);
+    } else {
+      Result<std::vector<SynonymPair>> pairs = cursor_.ReadWordPairs();
+      if (!pairs.ok()) {
+        pairs_.clear();
+        return pairs.status();
+      }
+      pairs_ = std::move(pairs).value();
+      if (!cache.empty() && pairs_.size() >= kCachedPairsAtLeast) {
+        StoreCachedPairs(cache, stamp, pairs_);
+      }
     }
-    pairs_ = std::move(pairs).value();
     pairs_stamp_ = stamp;
   }
   return &pairs_;
