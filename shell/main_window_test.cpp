@@ -691,7 +691,9 @@ class MainWindowTest : public QObject {
   // is left) shows a message and leaves the editor and the result pane as they were.
   void rewriteOutOfMemoryChangesNothing() {
     QCOMPARE(Rewrite(Gbk("<p>美丽</p>")), DocumentWith(QStringLiteral("<p>漂亮</p>")));
-    ProgramSql("INSERT INTO ck (no, a, b) VALUES (3, zeroblob(33554432), x'41')");
+    // A word of 32 MB of "0" bytes (a blob of zero bytes would read as the empty word).
+    ProgramSql(
+        "INSERT INTO ck (no, a, b) VALUES (3, CAST(hex(zeroblob(16777216)) AS BLOB), x'41')");
     QString title, text;
     QTimer poll;
     CatchNextMessage(poll, title, text, [] { g_fail_from = 0; });  // the box may need memory
