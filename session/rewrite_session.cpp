@@ -12,15 +12,16 @@ namespace {
 
 constexpr std::string_view kProtectedTable = "bh";
 
-// The file's device, inode, size, and times of last change of its data and of its inode
-// (which no program can set back), or "-" when it does not exist.
-std::string FileStamp(const std::string& path) {
+// The file's device and inode, then (with `times`) its size and the times of last change
+// of its data and of its inode (which no program can set back); "-" when it does not exist.
+std::string FileStamp(const std::string& path, bool times = true) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return "-";
-  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
-         std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
-         std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_sec) + "." +
-         std::to_string(info.st_ctim.tv_nsec);
+  std::string stamp = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  if (!times) return stamp;
+  return stamp + ":" + std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) +
+         "." + std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_sec) +
+         "." + std::to_string(info.st_ctim.tv_nsec);
 }
 
 // Forwards every question to the caller's host and keeps the article it gives.
@@ -55,9 +56,11 @@ std::string FiguresText(const ExchangeReport& report) {
 
 Result<std::unique_ptr<RewriteSession>> RewriteSession::Open(const std::string& path) {
   std::unique_ptr<RewriteSession> session(new RewriteSession(path));
+  const std::string before = FileStamp(path, false);
   if (Status status = session->connection_.ConnectDatabase(path, kDatabasePassword); !status.ok()) {
     return status;
   }
+  if (FileStamp(path, false) == before) session->opened_file_ = before;
   session->cursor_.AttachCursor(session->connection_);
   return session;
 }
@@ -71,8 +74,11 @@ Result<const std::vector<SynonymPair>*> RewriteSession::Pairs() {
   if (pairs_stamp_.empty() || stamp != pairs_stamp_) {
     pairs_stamp_.clear();
     careful_.reset();
-    // A stamp of a file that does not exist names no database.
-    const std::string cache = stamp.starts_with('-') ? std::string() : PairCachePath();
+    // The prepared copy is used only while the path names the file that the connection
+    // reads: once another file has taken its place, the pairs read are not that file's.
+    const bool same_file =
+        !opened_file_.empty() && stamp.starts_with(opened_file_ + ":") && !stamp.starts_with('-');
+    const std::string cache = same_file ? PairCachePath() : std::string();
     std::optional<std::vector<SynonymPair>> cached;
     if (!cache.empty()) cached = LoadCachedPairs(cache, stamp);
     if (cached) {

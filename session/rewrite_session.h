@@ -84,6 +84,9 @@ class RewriteSession {
   Status PrepareWords(bool careful);
 
   std::string path_;
+  // Device and inode of the file that the connection opened; empty when the path named
+  // another file by the time it was open.
+  std::string opened_file_;
   DatabaseConnection connection_;
   RecordCursor cursor_;
   std::vector<SynonymPair> pairs_;

@@ -139,6 +139,23 @@ TEST_F(RewriteSessionTest, ABigListIsKeptPreparedForTheNextSession) {
     expected.pop_back();
     EXPECT_EQ(**session->Pairs(), expected);
   }
+  // A session whose file has been replaced since it opened it still reads the old file; what
+  // it reads is not kept as the new file's pairs.
+  WritePairs(words);
+  std::unique_ptr<RewriteSession> old_file = OpenSession();
+  std::vector<std::pair<std::string, std::string>> other = words;
+  other.front().second = "丁";
+  {
+    std::vector<StoredWordPair> stored;
+    for (const auto& [a, b] : other) stored.emplace_back(Unscramble(Gbk(a)), Unscramble(Gbk(b)));
+    WriteDatabase(stored, dir_ + "/new.mdb");
+  }
+  std::filesystem::rename(dir_ + "/new.mdb", path_);
+  ASSERT_TRUE(old_file->Pairs().ok());
+  {
+    std::unique_ptr<RewriteSession> session = OpenSession();
+    EXPECT_EQ((**session->Pairs()).front().second, Gbk("丁"));
+  }
   // A smaller list leaves the cache alone.
   std::filesystem::remove(cache);
   words.pop_back();
