@@ -89,17 +89,22 @@ PY
 build/bin/qinghe-cli db build --synonyms "$work/pairs.txt" --out "$work/words.mdb" 2>/dev/null
 
 # Median and best wall-clock time of 15 runs of `qinghe-cli rewrite --db DB ARTICLE` in the
-# normal mode and in the careful mode (--careful).
+# normal mode and in the careful mode (--careful), with the prepared copy of the list that
+# the first run leaves in the cache directory (here one of our own), and in the normal mode
+# without one (a cache directory that cannot exist: every run reads the database).
 time_rewrite() {
+  export XDG_CACHE_HOME="$work/cache"
   build/bin/qinghe-cli rewrite --db "$1" "$2" >/dev/null
   python3 - "$1" "$2" <<'PY'
-import statistics, subprocess, sys, time
-for label, extra in (("normal ", []), ("careful", ["--careful"])):
+import os, statistics, subprocess, sys, time
+for label, extra, cache in (("normal ", [], None), ("careful", ["--careful"], None),
+                            ("normal, list read from the database", [], "/dev/null/none")):
+    env = dict(os.environ, **({"XDG_CACHE_HOME": cache} if cache else {}))
     times = []
     for _ in range(15):
         start = time.perf_counter()
         subprocess.run(["build/bin/qinghe-cli", "rewrite", *extra, "--db", sys.argv[1], sys.argv[2]],
-                       check=True, stdout=subprocess.DEVNULL)
+                       check=True, stdout=subprocess.DEVNULL, env=env)
         times.append(time.perf_counter() - start)
     print(f"{label}  median {statistics.median(times) * 1000:.1f} ms, best {min(times) * 1000:.1f} ms over {len(times)} runs")
 PY
@@ -114,7 +119,7 @@ time_rewrite "$work/shipped.mdb" "$work/article.html"
 
 echo
 echo "== Whole process: qinghe-cli rewrite, 100,000 pairs with 25% one-character second words,"
-echo "   20 KB Han article with a <br> after every hundred words"
+echo "   20 KB Han article with a <br> after every hundred words (aim: normal mode under 100 ms)"
 build/bench/exchange_inputs list 100000 25 >"$work/single.txt"
 build/bench/exchange_inputs han-article 20 1 100000 25 >"$work/han.html"
 build/bin/qinghe-cli db build --synonyms "$work/single.txt" --out "$work/single.mdb" 2>/dev/null

@@ -1,7 +1,6 @@
 // qinghe-cli rewrite: the window's rewrite on files and folders, through the same session.
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -136,13 +135,6 @@ Result<std::vector<GbkText>> ReadProtectedWords(const std::string& path) {
   return words;
 }
 
-// "替换 N 处 · 改动 X.X%".
-std::string StatsLine(const ExchangeStats& stats) {
-  char share[32];
-  std::snprintf(share, sizeof share, "%.1f", stats.ChangedShare() * 100.0);
-  return "替换 " + std::to_string(stats.replacements) + " 处 · 改动 " + share + "%";
-}
-
 }  // namespace
 
 int RunRewrite(const Args& args) {
@@ -183,7 +175,7 @@ int RunRewrite(const Args& args) {
           if (!options.stats) return session->Rewrite(host);
           ExchangeReport report;
           Result<GbkText> result = session->Rewrite(host, &report);
-          if (result.ok()) note = StatsLine(report.stats);
+          if (result.ok()) note = FiguresText(report);
           return result;
         });
   };

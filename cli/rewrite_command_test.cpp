@@ -485,7 +485,10 @@ TEST_F(RewriteCommandTest, CarefulModeAndProtectedWords) {
 }
 
 TEST_F(RewriteCommandTest, StatsGoToStandardErrorForEachFile) {
-  // 美丽 and 开心 are 4 of the 10 characters of article text.
+  // 美丽 and 开心 are 4 of the 10 characters of article text. a's text 美丽的花，让人开心。
+  // becomes 漂亮的花，让人高兴。: of the 6 shingles of five characters of each (starting at
+  // characters 0..5) only 的花，让人 (at 2) holds no changed character, so 1 of 6 + 6 − 1 = 11
+  // shingles are shared: 9.09…% → 9%. b is unchanged: 100%.
   const std::string a = Article("a.html", "<p title=\"美丽\">美丽的花，让人开心。</p>");
   const std::string b = Article("b.html", "没有可换的词");
   for (const bool careful : {false, true}) {
@@ -493,7 +496,7 @@ TEST_F(RewriteCommandTest, StatsGoToStandardErrorForEachFile) {
     if (careful) args.insert(args.begin(), "--careful");
     CliRun r = Rewrite(args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, a + ": 替换 2 处 · 改动 40.0%\n");
+    EXPECT_EQ(r.err, a + ": 替换 2 处 · 改动 40.0% · 相似度 9%\n");
     // The result is the same as without the figures.
     args.erase(std::find(args.begin(), args.end(), "--stats"));
     EXPECT_EQ(r.out, Rewrite(args).out);
@@ -503,8 +506,8 @@ TEST_F(RewriteCommandTest, StatsGoToStandardErrorForEachFile) {
     if (careful) args.insert(args.begin(), "--careful");
     r = Rewrite(args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "[1/2] " + a + "\n" + a + ": 替换 2 处 · 改动 40.0%\n[2/2] " + b + "\n" + b +
-                         ": 替换 0 处 · 改动 0.0%\n");
+    EXPECT_EQ(r.err, "[1/2] " + a + "\n" + a + ": 替换 2 处 · 改动 40.0% · 相似度 9%\n[2/2] " + b +
+                         "\n" + b + ": 替换 0 处 · 改动 0.0% · 相似度 100%\n");
   }
 }
 

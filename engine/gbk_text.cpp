@@ -367,7 +367,7 @@ void ProcessPendingEvents() {
 
 void ProcessPendingEventsThrottled() {
   PendingEventsThrottle& state = ThreadThrottle();
-  if (!PendingEventsHook() || (++state.calls & 0xF) != 0) return;
+  if ((++state.calls & 0xF) != 0 || !PendingEventsHook()) return;
   if (std::chrono::steady_clock::now() - state.last >= std::chrono::milliseconds(20)) {
     ProcessPendingEvents();
   }

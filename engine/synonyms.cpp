@@ -7,13 +7,8 @@
 namespace qinghe {
 
 GbkText Unscramble(std::string_view text) {
-  GbkText out;
-  out.reserve(text.size());
-  for (char byte : text) {
-    const auto plain = static_cast<char>(static_cast<unsigned char>(byte) ^ kScrambleKey);
-    if (plain == '\0') break;
-    out.push_back(plain);
-  }
+  GbkText out(text.substr(0, text.find(static_cast<char>(kScrambleKey))));
+  for (char& byte : out) byte = static_cast<char>(static_cast<unsigned char>(byte) ^ kScrambleKey);
   ProcessPendingEventsThrottled();
   return out;
 }

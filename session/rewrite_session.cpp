@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "exchange_marks.h"
+#include "pair_cache.h"
 
 namespace qinghe {
 namespace {
@@ -12,20 +14,55 @@ namespace {
 constexpr std::string_view kProtectedTable = "bh";
 constexpr std::string_view kRulesTable = "jz";
 
-std::string FileStamp(const std::string& path) {
+// The file's device and inode, then (with `times`) its size and the times of last change
+// of its data and of its inode (which no program can set back); "-" when it does not exist.
+std::string FileStamp(const std::string& path, bool times = true) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return "-";
-  return std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
-         std::to_string(info.st_mtim.tv_nsec);
+  std::string stamp = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  if (!times) return stamp;
+  return stamp + ":" + std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) +
+         "." + std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_sec) +
+         "." + std::to_string(info.st_ctim.tv_nsec);
 }
+
+// Forwards every question to the caller's host and keeps the article it gives.
+class ArticleKeeper final : public RewriteHost {
+ public:
+  explicit ArticleKeeper(RewriteHost& host) : host_(host) {}
+  bool SimplifiedChecked() override { return host_.SimplifiedChecked(); }
+  bool TraditionalChecked() override { return host_.TraditionalChecked(); }
+  int ModeSelection() override { return host_.ModeSelection(); }
+  bool ReverseParagraphs() override { return host_.ReverseParagraphs(); }
+  bool OutputTraditional() override { return host_.OutputTraditional(); }
+  bool ShuffleSentences() override { return host_.ShuffleSentences(); }
+  GbkText ReadArticle() override {
+    article = host_.ReadArticle();
+    return article;
+  }
+
+  GbkText article;
+
+ private:
+  RewriteHost& host_;
+};
 
 }  // namespace
 
+std::string FiguresText(const ExchangeReport& report) {
+  char share[32];
+  std::snprintf(share, sizeof share, "%.1f", report.stats.ChangedShare() * 100.0);
+  return "替换 " + std::to_string(report.stats.replacements) + " 处 · 改动 " + share +
+         "% · 相似度 " + std::to_string(report.similarity.Percent()) + "%";
+}
+
 Result<std::unique_ptr<RewriteSession>> RewriteSession::Open(const std::string& path) {
   std::unique_ptr<RewriteSession> session(new RewriteSession(path));
+  const std::string before = FileStamp(path, false);
   if (Status status = session->connection_.ConnectDatabase(path, kDatabasePassword); !status.ok()) {
     return status;
   }
+  if (FileStamp(path, false) == before) session->opened_file_ = before;
   session->cursor_.AttachCursor(session->connection_);
   return session;
 }
@@ -39,13 +76,26 @@ Result<const std::vector<SynonymPair>*> RewriteSession::Pairs() {
   if (pairs_stamp_.empty() || stamp != pairs_stamp_) {
     pairs_stamp_.clear();
     careful_.reset();
-    std::vector<SynonymPair> pairs = ReadSynonymPairs(cursor_);
-    // The walk opens "ck" first; a cursor left closed means the table could not be read.
-    if (cursor_.RecordCount() < 0) {
-      pairs_.clear();
-      return cursor_.LastStatus();
+    // The prepared copy is used only while the path names the file that the connection
+    // reads: once another file has taken its place, the pairs read are not that file's.
+    const bool same_file =
+        !opened_file_.empty() && stamp.starts_with(opened_file_ + ":") && !stamp.starts_with('-');
+    const std::string cache = same_file ? PairCachePath() : std::string();
+    std::optional<std::vector<SynonymPair>> cached;
+    if (!cache.empty()) cached = LoadCachedPairs(cache, stamp);
+    if (cached) {
+      pairs_ = std::move(*cached);
+    } else {
+      Result<std::vector<SynonymPair>> pairs = cursor_.ReadWordPairs();
+      if (!pairs.ok()) {
+        pairs_.clear();
+        return pairs.status();
+      }
+      pairs_ = std::move(pairs).value();
+      if (!cache.empty() && pairs_.size() >= kCachedPairsAtLeast) {
+        StoreCachedPairs(cache, stamp, pairs_);
+      }
     }
-    pairs_ = std::move(pairs);
     pairs_stamp_ = stamp;
   }
   return &pairs_;
@@ -166,7 +216,10 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& host, ExchangeReport* repor
     report->mark = mark;
   }
   bool marked = false;
-  Result<GbkText> result = RunRewriteStages(host, [&](GbkText text) -> Result<GbkText> {
+  // With a report, the article is kept to compare the result with.
+  ArticleKeeper keeper(host);
+  RewriteHost& asked = report ? static_cast<RewriteHost&>(keeper) : host;
+  Result<GbkText> result = RunRewriteStages(asked, [&](GbkText text) -> Result<GbkText> {
     const bool careful = host.ModeSelection() == kCarefulMode;
     if (Status status = PrepareWords(careful); !status.ok()) return status;
     const bool mark = report && report->mark && !HasMarkBytes(text);
@@ -188,9 +241,13 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& host, ExchangeReport* repor
     marked = true;
     return InsertMarks(out, places);
   });
-  if (!result.ok() || !marked) return result;
-  report->marked = std::move(result).value();
-  return RemoveMarks(report->marked);
+  if (!result.ok()) return result;
+  if (marked) {
+    report->marked = std::move(result).value();
+    result = RemoveMarks(report->marked);
+  }
+  if (report && report->ran) report->similarity = CompareShingles(keeper.article, *result);
+  return result;
 }
 
 }  // namespace qinghe

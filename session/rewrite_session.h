@@ -13,6 +13,7 @@
 #include "gbk_text.h"
 #include "pipeline.h"
 #include "protected_words.h"
+#include "similarity.h"
 #include "status.h"
 #include "synonyms.h"
 
@@ -25,11 +26,17 @@ struct ExchangeReport {
   bool ran = false;     // a synonym stage ran
   ExchangeStats stats;  // of that stage: the careful exchanger's own count in the careful
                         // mode, CompareExchange of its input and output in the normal mode
+  // CompareShingles of the article as read and the rewrite's result (without marks).
+  ShingleOverlap similarity;
   // When marking was asked for and the article holds no mark byte: the text to show with
   // every exchanged word between kMarkOpen and kMarkClose (exchange_marks.h); RemoveMarks
   // of it is the rewrite's result. Empty otherwise.
   GbkText marked;
 };
+
+// The figures of a rewrite as both programs show them (UTF-8):
+// "替换 N 处 · 改动 X.X% · 相似度 Y%".
+std::string FiguresText(const ExchangeReport& report);
 
 // Owns the connection to one database file and the record cursor on it, the word pairs of
 // table "ck" and the protected words of table "bh": read once through the cursor, read
@@ -85,6 +92,9 @@ class RewriteSession {
   Status PrepareWords(bool careful);
 
   std::string path_;
+  // Device and inode of the file that the connection opened; empty when the path named
+  // another file by the time it was open.
+  std::string opened_file_;
   DatabaseConnection connection_;
   RecordCursor cursor_;
   std::vector<SynonymPair> pairs_;

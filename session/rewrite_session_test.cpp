@@ -11,7 +11,9 @@
 #include <functional>
 
 #include "exchange_marks.h"
+#include "file_io.h"
 #include "gbk_literal.h"
+#include "pair_cache.h"
 #include "store_test_util.h"
 
 namespace qinghe {
@@ -90,6 +92,81 @@ TEST_F(RewriteSessionTest, RereadsThePairsOnlyWhenTheFileChanges) {
                  std::string("d1e0") + "')");
   ASSERT_TRUE(session->Pairs().ok());
   EXPECT_EQ((*session->Pairs())->size(), 2u);
+}
+
+// A list of at least kCachedPairsAtLeast pairs is kept prepared in the cache directory for
+// the next session, which takes it from there as long as the database is unchanged.
+TEST_F(RewriteSessionTest, ABigListIsKeptPreparedForTheNextSession) {
+  ASSERT_EQ(setenv("XDG_CACHE_HOME", (dir_ + "/cache").c_str(), 1), 0);
+  const std::string cache = PairCachePath();
+  ASSERT_EQ(cache, dir_ + "/cache/qinghe/word-pairs");
+  std::vector<std::pair<std::string, std::string>> words;
+  for (std::size_t i = 0; i < kCachedPairsAtLeast; ++i) {
+    words.emplace_back("甲" + std::to_string(i + 1000000), "乙" + std::to_string(i + 1000000));
+  }
+  WritePairs(words);
+  std::vector<SynonymPair> read;
+  {
+    std::unique_ptr<RewriteSession> session = OpenSession();
+    ASSERT_TRUE(session);
+    read = **session->Pairs();
+  }
+  ASSERT_EQ(read.size(), kCachedPairsAtLeast);
+  ASSERT_TRUE(std::filesystem::exists(cache));
+
+  // The next session takes the prepared copy: a word changed in it (same length) shows.
+  std::string bytes = *ReadWholeFile(cache);
+  const std::size_t at = bytes.find(Gbk("甲1000000"));
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 2, Gbk("丙"));
+  ASSERT_TRUE(WriteFileAtomically(cache, bytes, true).ok());
+  {
+    std::unique_ptr<RewriteSession> session = OpenSession();
+    EXPECT_EQ(Rewrite(*session, "丙1000000"), Gbk("乙1000000"));
+  }
+  // A copy of the database elsewhere and a changed database are read anew.
+  const std::string copy = dir_ + "/copy.mdb";
+  std::filesystem::copy_file(path_, copy);
+  {
+    Result<std::unique_ptr<RewriteSession>> session = RewriteSession::Open(copy);
+    ASSERT_TRUE(session.ok());
+    EXPECT_EQ(**(*session)->Pairs(), read);
+  }
+  ASSERT_TRUE(WriteFileAtomically(cache, bytes, true).ok());
+  Sql(path_, "DELETE FROM ck WHERE no = " + std::to_string(kCachedPairsAtLeast));
+  {
+    std::unique_ptr<RewriteSession> session = OpenSession();
+    std::vector<SynonymPair> expected = read;
+    expected.pop_back();
+    EXPECT_EQ(**session->Pairs(), expected);
+  }
+  // A session whose file has been replaced since it opened it still reads the old file; what
+  // it reads is not kept as the new file's pairs.
+  WritePairs(words);
+  std::unique_ptr<RewriteSession> old_file = OpenSession();
+  std::vector<std::pair<std::string, std::string>> other = words;
+  other.front().second = "丁";
+  {
+    std::vector<StoredWordPair> stored;
+    for (const auto& [a, b] : other) stored.emplace_back(Unscramble(Gbk(a)), Unscramble(Gbk(b)));
+    WriteDatabase(stored, dir_ + "/new.mdb");
+  }
+  std::filesystem::rename(dir_ + "/new.mdb", path_);
+  ASSERT_TRUE(old_file->Pairs().ok());
+  {
+    std::unique_ptr<RewriteSession> session = OpenSession();
+    EXPECT_EQ((**session->Pairs()).front().second, Gbk("丁"));
+  }
+  // A smaller list leaves the cache alone.
+  std::filesystem::remove(cache);
+  words.pop_back();
+  WritePairs(words);
+  {
+    std::unique_ptr<RewriteSession> session = OpenSession();
+    EXPECT_EQ((*session->Pairs())->size(), kCachedPairsAtLeast - 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(cache));
+  unsetenv("XDG_CACHE_HOME");
 }
 
 // Writes `bytes` at `at` of a database file behind SQLite's back, and counts the change in
@@ -298,6 +375,11 @@ TEST_F(RewriteSessionTest, ReportsWhatTheExchangeChangedAndMarksIt) {
               Gbk("<p title=\"") + title + Gbk("\">[漂亮]的花，让人 [快乐]。</p>"))
         << mode;
     EXPECT_EQ(*result, RemoveMarks(report.marked));
+    // The article as read against the result without marks: of the 6 five-character
+    // shingles of 美丽的花，让人开心。 and of 漂亮的花，让人快乐。 only 的花，让人 is in both,
+    // so 1 of 6 + 6 − 1 = 11 (with the marks counted the result would have 10 shingles).
+    EXPECT_EQ(report.similarity.shared, 1u) << mode;
+    EXPECT_EQ(report.similarity.either, 11u) << mode;
   }
   // A mode without stages runs no exchange.
   FixedHost other(article);

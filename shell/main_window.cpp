@@ -379,9 +379,7 @@ void MainWindow::ShowFigures(const ExchangeReport& report) {
     figures_->hide();
     return;
   }
-  figures_->setText(QStringLiteral("替换 %1 处 · 改动 %2%")
-                        .arg(report.stats.replacements)
-                        .arg(report.stats.ChangedShare() * 100.0, 0, 'f', 1));
+  figures_->setText(QString::fromStdString(FiguresText(report)));
   figures_->show();
 }
 

@@ -356,10 +356,21 @@ class MainWindowTest : public QObject {
     const GbkText rewritten = Rewrite(Gbk("<p title=\"美丽\">美丽的花，很快乐</p>"));
     Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
     QCOMPARE(rewritten, DocumentWith(result));
-    // 美丽 and 快乐: 2 exchanged words, 4 of the 8 characters of article text.
+    // 美丽 and 快乐: 2 exchanged words, 4 of the 8 characters of article text. Each of the
+    // 4 shingles of five characters (美丽的花，… 花，很快乐) holds a changed character: 0%.
     auto* figures = Control<QLabel>("标签_改动");
     QVERIFY(figures->isVisible());
-    QCOMPARE(figures->text(), QStringLiteral("替换 2 处 · 改动 50.0%"));
+    QCOMPARE(figures->text(), QStringLiteral("替换 2 处 · 改动 50.0% · 相似度 0%"));
+    // 美丽的花开在春天的山上 → 漂亮的花开在春天的山上: 2 of 11 characters changed; of the 7
+    // shingles of each (starting at characters 0..6) those starting at 2..6 are kept, so 5
+    // of 7 + 7 − 5 = 9 are shared: 55.5…% → 55%.
+    Control<QComboBox>("组合框_模式选择")->setCurrentIndex(mode);
+    Rewrite(Gbk("<p>美丽的花开在春天的山上</p>"));
+    Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
+    QCOMPARE(figures->text(), QStringLiteral("替换 1 处 · 改动 18.2% · 相似度 55%"));
+    // The longest figures fit the label.
+    figures->setText(QStringLiteral("替换 10000 处 · 改动 100.0% · 相似度 100%"));
+    QVERIFY(figures->fontMetrics().horizontalAdvance(figures->text()) <= figures->width());
     for (const QWidget* other : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (other == figures || !other->isVisible()) continue;
       QVERIFY2(!other->geometry().intersects(figures->geometry()), qPrintable(other->objectName()));
@@ -684,7 +695,9 @@ class MainWindowTest : public QObject {
   // is left) shows a message and leaves the editor and the result pane as they were.
   void rewriteOutOfMemoryChangesNothing() {
     QCOMPARE(Rewrite(Gbk("<p>美丽</p>")), DocumentWith(QStringLiteral("<p>漂亮</p>")));
-    ProgramSql("INSERT INTO ck (no, a, b) VALUES (3, zeroblob(33554432), x'41')");
+    // A word of 32 MB of "0" bytes (a blob of zero bytes would read as the empty word).
+    ProgramSql(
+        "INSERT INTO ck (no, a, b) VALUES (3, CAST(hex(zeroblob(16777216)) AS BLOB), x'41')");
     QString title, text;
     QTimer poll;
     CatchNextMessage(poll, title, text, [] { g_fail_from = 0; });  // the box may need memory

@@ -17,6 +17,7 @@
 
 #include "cursor_reader.h"
 #include "gbk_text.h"
+#include "synonyms.h"
 #include "table_store.h"
 
 namespace qinghe {
@@ -132,6 +133,15 @@ class RecordCursor final : public CursorReader {
   // just dropped). It stays current without readable fields until the cursor moves and is
   // not visited again.
   bool DeleteRecord();
+
+  // The pairs that ReadSynonymPairs (synonyms.h) gives when it walks this cursor, read in
+  // one pass over the stored records of "ck" without holding the table: pair k comes from
+  // the first record after the one of pair k − 1 whose "no" holds the integer k, and once
+  // none does, every later pair is two empty words; when "no" is missing or of text or blob
+  // type (no find can move the cursor) every pair is the first record's. The cursor is
+  // closed first and stays closed. The error of a table that cannot be read names the
+  // file and the table.
+  Result<std::vector<SynonymPair>> ReadWordPairs();
 
   // Why the latest OpenTable, SaveRecord, DeleteRecord or store of pending changes failed,
   // naming the database file and table; ok after it succeeded.

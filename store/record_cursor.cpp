@@ -26,6 +26,42 @@ bool IsAscii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Index of the name equal to `field` (ASCII letters in any case), or -1.
+int IndexOfField(const std::vector<GbkText>& names, std::string_view field) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (EqualsIgnoringAsciiCase(names[i], field)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::vector<GbkText> FieldNames(const std::vector<Column>& columns) {
+  std::vector<GbkText> names;
+  for (const Column& column : columns) names.push_back(Utf8ToGbkWithReferences(column.name));
+  return names;
+}
+
+// A value as ReadText gives it.
+GbkText TextOf(const FieldView& value) {
+  switch (value.kind) {
+    case FieldValue::Kind::kNull:
+      return {};
+    case FieldValue::Kind::kInteger:
+      return std::to_string(value.integer);
+    case FieldValue::Kind::kBlob:
+      return BytesToText(value.bytes);
+    case FieldValue::Kind::kText:
+      if (IsAscii(value.bytes)) return BytesToText(value.bytes);
+      return BytesToText(Utf8ToGbkWithReferences(value.bytes));
+  }
+  return {};
+}
+
+// Unscramble of TextOf(value), without the copy in between for a blob.
+GbkText UnscrambledText(const FieldView& value) {
+  if (value.kind != FieldValue::Kind::kBlob) return Unscramble(TextOf(value));
+  return Unscramble(value.bytes.substr(0, value.bytes.find('\0')));
+}
+
 }  // namespace
 
 bool RecordCursor::AttachCursor(DatabaseConnection& connection) {
@@ -57,9 +93,7 @@ bool RecordCursor::OpenTable(std::string_view table) {
   if (last_status_.ok()) {
     open_ = true;
     table_ = name;
-    for (const Column& column : set_.columns) {
-      field_names_.push_back(Utf8ToGbkWithReferences(column.name));
-    }
+    field_names_ = FieldNames(set_.columns);
     deleted_.assign(set_.row_ids.size(), false);
     return true;
   }
@@ -119,10 +153,7 @@ bool RecordCursor::IsOnRecord() const {
 }
 
 int RecordCursor::FieldIndex(std::string_view field) const {
-  for (std::size_t i = 0; i < field_names_.size(); ++i) {
-    if (EqualsIgnoringAsciiCase(field_names_[i], field)) return static_cast<int>(i);
-  }
-  return -1;
+  return IndexOfField(field_names_, field);
 }
 
 std::optional<FieldView> RecordCursor::CurrentValue(std::string_view field) const {
@@ -138,19 +169,7 @@ std::optional<FieldView> RecordCursor::CurrentValue(std::string_view field) cons
 
 GbkText RecordCursor::ReadText(std::string_view field) {
   const std::optional<FieldView> value = CurrentValue(field);
-  if (!value) return {};
-  switch (value->kind) {
-    case FieldValue::Kind::kNull:
-      return {};
-    case FieldValue::Kind::kInteger:
-      return std::to_string(value->integer);
-    case FieldValue::Kind::kBlob:
-      return BytesToText(value->bytes);
-    case FieldValue::Kind::kText:
-      if (IsAscii(value->bytes)) return BytesToText(value->bytes);
-      return BytesToText(Utf8ToGbkWithReferences(value->bytes));
-  }
-  return {};
+  return value ? TextOf(*value) : GbkText();
 }
 
 std::int32_t RecordCursor::ReadInteger(std::string_view field) {
@@ -258,6 +277,55 @@ bool RecordCursor::StorePending() {
     set_.SetCell(position_ * width + i, ViewOf(stored[i]));
   }
   return true;
+}
+
+Result<std::vector<SynonymPair>> RecordCursor::ReadWordPairs() {
+  CloseTable();
+  TableStore* store = connection_ ? connection_->Store() : nullptr;
+  if (!store) {
+    return Status(ErrorCode::kInvalid, connection_ ? "the database connection is not open"
+                                                   : "the cursor is not attached to a connection");
+  }
+  std::vector<Column> columns;
+  std::size_t expected = 0;
+  int number = -1, a = -1, b = -1;
+  bool findable = false;
+  std::size_t records = 0;
+  std::int64_t next = 1;  // the "no" of the next pair
+  std::vector<SynonymPair> pairs;
+  const auto pair_of = [&](const FieldView* values) {
+    const FieldView none;
+    return SynonymPair(UnscrambledText(a < 0 ? none : values[a]),
+                       UnscrambledText(b < 0 ? none : values[b]));
+  };
+  const Status status =
+      store->ScanTable("ck", columns, expected, [&](std::int64_t, const FieldView* values) {
+        if (records++ == 0) {
+          pairs.reserve(expected);
+          const std::vector<GbkText> names = FieldNames(columns);
+          number = IndexOfField(names, "no");
+          a = IndexOfField(names, "a");
+          b = IndexOfField(names, "b");
+          const ColumnType type =
+              number < 0 ? ColumnType::kText : columns[static_cast<std::size_t>(number)].type;
+          findable = type != ColumnType::kText && type != ColumnType::kBlob;
+          if (!findable) pairs.push_back(pair_of(values));
+        }
+        if (!findable) return;
+        const FieldView& no = values[number];
+        if (no.kind != FieldValue::Kind::kInteger || no.integer != next) return;
+        ++next;
+        pairs.push_back(pair_of(values));
+      });
+  if (!status.ok()) return status.WithContext(connection_->Path() + ": table ck");
+  // The cursor counts its records as an int.
+  records = std::min<std::size_t>(records, std::numeric_limits<int>::max());
+  if (!findable && !pairs.empty()) {
+    pairs.resize(records, pairs.front());
+  } else {
+    pairs.resize(records);
+  }
+  return pairs;
 }
 
 void RecordCursor::DropAddedRecord() {

@@ -3,6 +3,7 @@
 
 #include "gbk_literal.h"
 #include "store_test_util.h"
+#include "synonyms.h"
 
 namespace qinghe {
 namespace {
@@ -314,6 +315,75 @@ TEST_F(RecordCursorTest, StoredOrderIsRowOrder) {
   EXPECT_TRUE(cursor_.FindRecord("no=1"));
   EXPECT_TRUE(cursor_.FindRecord("no=2"));
   EXPECT_FALSE(cursor_.FindRecord("no=3"));
+}
+
+// ReadWordPairs reads "ck" in one pass; it must give exactly the pairs of the exchange's
+// walk over the cursor (ReadSynonymPairs), whatever the table holds. The statements change
+// the file through another connection after the fixture's has opened it, so the walk's
+// first read also checks that a table read after its columns changed is read with its new
+// columns.
+struct WordTableCase {
+  const char* name;
+  std::vector<std::string> statements;  // run on the file of the fixture's four pairs
+};
+
+void PrintTo(const WordTableCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadWordPairsTest : public RecordCursorTest,
+                          public testing::WithParamInterface<WordTableCase> {};
+
+TEST_P(ReadWordPairsTest, GivesThePairsOfTheWalk) {
+  for (const std::string& statement : GetParam().statements) Sql(path_, statement);
+  const std::vector<SynonymPair> walked = ReadSynonymPairs(cursor_);
+  const Result<std::vector<SynonymPair>> read = cursor_.ReadWordPairs();
+  ASSERT_TRUE(read.ok()) << read.status().message();
+  EXPECT_EQ(*read, walked);
+  EXPECT_EQ(cursor_.RecordCount(), -1);  // left closed
+}
+
+// Words scrambled with the key 0x1F: x'7E7D' is "ab", x'1F' is the key byte itself (the
+// word ends there), a zero byte ends a blob's text.
+const std::string kRecreate = "CREATE TABLE ck (no INTEGER NOT NULL, a BLOB, b BLOB)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadWordPairsTest,
+    testing::Values(WordTableCase{"InOrder", {}},
+                    WordTableCase{
+                        "Words",
+                        {"DELETE FROM ck",
+                         "INSERT INTO ck VALUES (1, x'7E7D1F7C', x'7E007D'), (2, NULL, x''), "
+                         "(3, 'text', '"
+                         "\xE7\xBE\x8E"
+                         "'), (4, 7, x'7E')"}},
+                    WordTableCase{"StoredOutOfOrder",
+                                  {"DELETE FROM ck",
+                                   "INSERT INTO ck VALUES (1, x'7E', x'7D'), (3, x'7C', "
+                                   "x'7B'), (2, x'7A', x'79'), (4, x'78', x'77')"}},
+                    WordTableCase{"Gap", {"DELETE FROM ck WHERE no = 2"}},
+                    WordTableCase{"Repeated", {"INSERT INTO ck VALUES (2, x'7E', x'7D')"}},
+                    WordTableCase{"NumberAsRealOrText",
+                                  {"UPDATE ck SET no = 2.5 WHERE no = 2",
+                                   "UPDATE ck SET no = 'x' WHERE no = 3"}},
+                    WordTableCase{"NumberColumnOfTextType",
+                                  {"DROP TABLE ck", "CREATE TABLE ck (no TEXT, a BLOB, b BLOB)",
+                                   "INSERT INTO ck VALUES (1, x'7E', x'7D'), (2, x'7C', x'7B')"}},
+                    WordTableCase{"NoNumberColumn",
+                                  {"DROP TABLE ck", "CREATE TABLE ck (a BLOB, b BLOB)",
+                                   "INSERT INTO ck VALUES (x'7E', x'7D'), (x'7C', x'7B')"}},
+                    WordTableCase{"UpperCaseNamesAndNoWordColumn",
+                                  {"DROP TABLE ck", "CREATE TABLE ck (NO INTEGER, A BLOB)",
+                                   "INSERT INTO ck VALUES (1, x'7E'), (2, x'7C')"}},
+                    WordTableCase{"Empty", {"DELETE FROM ck"}},
+                    WordTableCase{"Recreated", {"DROP TABLE ck", kRecreate}}));
+
+TEST_F(RecordCursorTest, ReadWordPairsNamesTheFileAndTableItCannotRead) {
+  Sql(path_, "DROP TABLE ck");
+  ASSERT_FALSE(cursor_.OpenTable("ck"));
+  const Status expected = cursor_.LastStatus();
+  const Result<std::vector<SynonymPair>> read = cursor_.ReadWordPairs();
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.status().code(), ErrorCode::kNotFound);
+  EXPECT_EQ(read.status().message(), expected.message());
 }
 
 }  // namespace

@@ -76,6 +76,26 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::string& path,
 }
 
 Status SqliteStore::LoadTable(std::string_view table, TableSnapshot& out) {
+  out = TableSnapshot();
+  std::size_t expected = 0;
+  bool sized = false;
+  const Status status =
+      ScanTable(table, out.columns, expected, [&](std::int64_t row_id, const FieldView* values) {
+        if (!sized) {
+          out.Reserve(expected);
+          sized = true;
+        }
+        out.row_ids.push_back(row_id);
+        for (std::size_t i = 0; i < out.columns.size(); ++i) out.AppendCell(values[i]);
+      });
+  if (!status.ok()) out = TableSnapshot();
+  return status;
+}
+
+Status SqliteStore::ScanTable(std::string_view table, std::vector<Column>& columns,
+                              std::size_t& expected_records, const RecordVisitor& visit) {
+  columns.clear();
+  expected_records = 0;
   SqliteStatement select(db_.get(), SelectAll(table));
   if (!select.ok()) {
     Status status = SqliteError(db_.get(), sqlite3_errcode(db_.get()), "");
@@ -90,28 +110,30 @@ Status SqliteStore::LoadTable(std::string_view table, TableSnapshot& out) {
     return status;
   }
   sqlite3_stmt* statement = select.get();
+  // The columns are read after the first step: a statement prepared while another
+  // connection changes the table's columns is prepared again by that step, and only then
+  // names the columns that its rows have.
+  int step = sqlite3_step(statement);
   const int count = sqlite3_column_count(statement);
-  out = TableSnapshot();
   for (int i = 1; i < count; ++i) {
-    out.columns.push_back(
+    columns.push_back(
         {sqlite3_column_name(statement, i), TypeOf(sqlite3_column_decltype(statement, i))});
   }
-  // The highest row id, found at once, sizes the snapshot: row ids of tables that only
-  // grow run from 1 without gaps.
+  // The highest row id, found at once: row ids of tables that only grow run from 1
+  // without gaps.
   SqliteStatement highest(db_.get(), "SELECT max(rowid) FROM " + QuoteIdentifier(table));
   if (highest.ok() && sqlite3_step(highest.get()) == SQLITE_ROW) {
-    out.Reserve(static_cast<std::size_t>(
-        std::clamp<sqlite3_int64>(sqlite3_column_int64(highest.get(), 0), 0, kMaxReserve)));
+    expected_records = static_cast<std::size_t>(
+        std::clamp<sqlite3_int64>(sqlite3_column_int64(highest.get(), 0), 0, kMaxReserve));
   }
-  int step = SQLITE_ROW;
-  while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-    out.row_ids.push_back(sqlite3_column_int64(statement, 0));
-    for (int i = 1; i < count; ++i) out.AppendCell(ColumnView(statement, i));
+  std::vector<FieldView> values(columns.size());
+  for (; step == SQLITE_ROW; step = sqlite3_step(statement)) {
+    for (int i = 1; i < count; ++i) {
+      values[static_cast<std::size_t>(i - 1)] = ColumnView(statement, i);
+    }
+    visit(sqlite3_column_int64(statement, 0), values.data());
   }
-  if (step != SQLITE_DONE) {
-    out = TableSnapshot();
-    return SqliteError(db_.get(), step, "");
-  }
+  if (step != SQLITE_DONE) return SqliteError(db_.get(), step, "");
   return {};
 }
 

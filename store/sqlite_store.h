@@ -19,6 +19,8 @@ class SqliteStore final : public TableStore {
                                                    const std::string& password);
 
   Status LoadTable(std::string_view table, TableSnapshot& out) override;
+  Status ScanTable(std::string_view table, std::vector<Column>& columns,
+                   std::size_t& expected_records, const RecordVisitor& visit) override;
   Status UpdateRecord(std::string_view table, const std::vector<Column>& columns,
                       const FieldChanges& changes, std::int64_t& row_id,
                       std::vector<FieldValue>& stored) override;

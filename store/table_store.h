@@ -99,6 +99,15 @@ class TableStore {
   // file does not have is an error of code kNotFound.
   virtual Status LoadTable(std::string_view table, TableSnapshot& out) = 0;
 
+  // The records of `table` in the same order, one at a time, without holding the table:
+  // `columns` and `expected_records` (a guess of the number of records, for reserving room)
+  // are filled first, then `visit` gets each record's row id and one value per column,
+  // valid only during that call. The same errors as LoadTable; on an error after some
+  // records, those have been visited.
+  using RecordVisitor = std::function<void(std::int64_t row_id, const FieldView* values)>;
+  virtual Status ScanTable(std::string_view table, std::vector<Column>& columns,
+                           std::size_t& expected_records, const RecordVisitor& visit) = 0;
+
   // Stores `changes` into the record `row_id` of `table`, whose columns are `columns`.
   // On success `row_id` and `stored` (one value per column) hold the record as stored.
   // A record that no longer exists is a failure.
