@@ -52,9 +52,9 @@ UpdateChecker::UpdateChecker(const HttpClient& client, std::string program_dir,
       version_(std::move(version)),
       deadline_(deadline) {}
 
-void UpdateChecker::CheckOnRequest(UpdateUi& ui) {
+void UpdateChecker::CheckOnRequest(UpdateUi& ui, std::stop_token stop) {
   update_check_requested_ = true;
-  CheckForUpdate(ui);
+  CheckForUpdate(ui, std::move(stop));
 }
 
 void UpdateChecker::CheckForUpdate(UpdateUi& ui, std::stop_token stop) {

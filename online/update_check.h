@@ -68,7 +68,7 @@ class UpdateChecker {
                 std::chrono::milliseconds deadline = kUpdateCheckDeadline);
 
   // The menu item "在线升级": sets UpdateCheckRequested, then runs CheckForUpdate.
-  void CheckOnRequest(UpdateUi& ui);
+  void CheckOnRequest(UpdateUi& ui, std::stop_token stop = {});
 
   // One check. Reads the published text; only a whole answer with status 200 whose
   // unscrambled text begins with a number that is finite in single precision (ParseFloat)
