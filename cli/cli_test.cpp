@@ -54,13 +54,13 @@ TEST_F(CliStatusTest, EachCommandAnswersWithItsStatusAndReason) {
       // Help: on standard output, status 0.
       {{"help"}, 0, "", "Usage: qinghe-cli COMMAND [OPTIONS]"},
       {{"--help"}, 0, "", "Usage: qinghe-cli COMMAND [OPTIONS]"},
-      {{"help", "rewrite"}, 0, "", "Usage: qinghe-cli rewrite [OPTIONS] [FILE...]"},
-      {{"rewrite", "--help"}, 0, "", "Usage: qinghe-cli rewrite [OPTIONS] [FILE...]"},
+      {{"help", "rewrite"}, 0, "", "Usage: qinghe-cli rewrite [OPTIONS] [FILE|FOLDER...]"},
+      {{"rewrite", "--help"}, 0, "", "Usage: qinghe-cli rewrite [OPTIONS] [FILE|FOLDER...]"},
       {{"convert", "-h"}, 0, "", "Usage: qinghe-cli convert --mode 3|4 [OPTIONS] [FILE]"},
       {{"db", "--help"}, 0, "", "Usage: qinghe-cli db SUBCOMMAND [OPTIONS]"},
       {{"db", "build", "-h"}, 0, "", "Usage: qinghe-cli db build --synonyms LIST"},
       {{"help", "db", "build"}, 0, "", "Usage: qinghe-cli db build --synonyms LIST"},
-      {{"links", "--help"}, 0, "", "Usage: qinghe-cli links [OPTIONS] [FILE...]"},
+      {{"links", "--help"}, 0, "", "Usage: qinghe-cli links [OPTIONS] [FILE|FOLDER...]"},
       {{"help", "links"}, 0, "", "qinghe-cli links [--db PATH] --import FILE"},
       {{"--version"}, 0, "", std::string("qinghe-cli ") + kVersion},
       // Usage errors: status 2.
