@@ -137,6 +137,8 @@ measure "rewrite --reverse --shuffle --to-traditional" \
   build/bin/qinghe-cli rewrite --db "$work/shipped.mdb" --reverse --shuffle --to-traditional \
   "$work/big.html"
 measure "convert --mode 4, HTML article" build/bin/qinghe-cli convert --mode 4 "$work/big.html"
+iconv -f CP936 -t UTF-8 "$work/big.html" >"$work/big.utf8.html"
+measure "convert --mode 4, the same in UTF-8" build/bin/qinghe-cli convert --mode 4 "$work/big.utf8.html"
 
 echo
 echo "== qinghe-cli db build, 1,000,000 pairs of two- and three-character words"

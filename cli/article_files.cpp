@@ -35,47 +35,48 @@ class Batch {
     for (std::size_t n = next_++; n < jobs_.size(); n = next_++) {
       const Job& job = jobs_[n];
       Status done = job.skipped;
-      std::string note;
+      std::string note, replaced;
       if (done.ok()) {
         try {
-          done = ProcessOne(job, change, note);
+          done = ProcessOne(job, change, note, replaced);
         } catch (const std::bad_alloc&) {
           done = Status(ErrorCode::kOutOfMemory, job.file + ": out of memory");
         }
       }
-      Finish(job, done, note);
+      Finish(job, done, {note, replaced});
     }
   }
   // Takes inputs like Work, failing each with `status` (a worker that could not start).
   void FailAll(const Status& status) {
-    for (std::size_t n = next_++; n < jobs_.size(); n = next_++) Finish(jobs_[n], status, "");
+    for (std::size_t n = next_++; n < jobs_.size(); n = next_++) Finish(jobs_[n], status, {});
   }
   int failed() const { return failed_; }
 
  private:
-  Status ProcessOne(const Job& job, const ArticleChange& change, std::string& note) {
+  // Changes one file; `note` is the change's line, `replaced` the line about replaced
+  // characters.
+  Status ProcessOne(const Job& job, const ArticleChange& change, std::string& note,
+                    std::string& replaced) {
     Result<std::string> bytes = ReadWholeFile(job.file);
     if (!bytes.ok()) return bytes.status();
-    bool utf8 = false;
-    GbkText article = DecodeArticle(std::move(bytes).value(), options_.input, utf8);
-    if (utf8 && options_.input == Encoding::kAuto && !told_utf8_.exchange(true)) {
-      const std::lock_guard lock(lines_);
-      std::cerr << "qinghe-cli " << command_ << ": " << EscapeControls(job.file)
-                << ": read as UTF-8 (valid UTF-8 that is not plain ASCII)\n";
-    }
-    Result<GbkText> result = change(std::move(article), note);
+    Result<Article> article = DecodeArticle(std::move(bytes).value(), options_.encodings);
+    if (!article.ok()) return article.status().WithContext(job.file);
+    Result<GbkText> result = change(std::move(article->text), note);
     if (!result.ok()) return result.status().WithContext(job.file);
-    const std::string out = EncodeArticle(std::move(result).value(), options_.output);
-    if (job.target.empty()) return WriteStandardOutput(out);
+    Result<std::string> out =
+        EncodeArticle(std::move(result).value(), *article, options_.encodings);
+    if (!out.ok()) return out.status().WithContext(job.file);
+    replaced = ReplacementNote(*article);
+    if (job.target.empty()) return WriteStandardOutput(*out);
     // A file found in a subfolder goes to the same subfolder of the output folder.
     const std::string parent = std::filesystem::path(job.target).parent_path().string();
     if (parent != options_.out_dir) {
       if (Status made = MakeDirectories(parent); !made.ok()) return made;
     }
-    return WriteFileAtomically(job.target, out, /*overwrite=*/true);
+    return WriteFileAtomically(job.target, *out, /*overwrite=*/true);
   }
 
-  void Finish(const Job& job, const Status& done, const std::string& note) {
+  void Finish(const Job& job, const Status& done, const std::vector<std::string>& notes) {
     const std::lock_guard lock(lines_);
     ++completed_;
     if (!options_.out_dir.empty() && !options_.quiet) {
@@ -85,8 +86,10 @@ class Batch {
     if (!done.ok()) {
       ReportError(command_, done);
       ++failed_;
-    } else if (!note.empty()) {
-      std::cerr << EscapeControls(job.file) << ": " << note << "\n";
+    } else {
+      for (const std::string& note : notes) {
+        if (!note.empty()) std::cerr << EscapeControls(job.file) << ": " << note << "\n";
+      }
     }
   }
 
@@ -94,7 +97,6 @@ class Batch {
   const ArticleFiles& options_;
   const std::vector<Job> jobs_;
   std::atomic<std::size_t> next_{0};
-  std::atomic<bool> told_utf8_{false};
   std::mutex lines_;
   std::size_t completed_ = 0;
   int failed_ = 0;
@@ -139,17 +141,18 @@ ArticleArgs::Taken ArticleArgs::Take(const Args& args, std::size_t& i, int& stat
     files.recursive = true;
   } else if (arg == "-q" || arg == "--quiet") {
     files.quiet = true;
+  } else if (arg == "--replace-invalid") {
+    files.encodings.replace_invalid = true;
   } else if (arg == "--db" || arg == "-o" || arg == "--input-encoding" ||
              arg == "--output-encoding") {
     const std::optional<std::string> v = Value(args, i, status);
     if (!v) return Taken::kError;
     if (arg == "--db") db = *v;
     if (arg == "-o") files.out_dir = *v;
-    if ((arg == "--input-encoding" && !ParseEncoding(*v, true, files.input)) ||
-        (arg == "--output-encoding" && !ParseEncoding(*v, false, files.output))) {
-      status = UsageError(
-          command_,
-          arg + " takes " + (arg == "--input-encoding" ? "utf-8, gbk or auto" : "utf-8 or gbk"));
+    if ((arg == "--input-encoding" && !ParseEncoding(*v, true, files.encodings.input)) ||
+        (arg == "--output-encoding" && !ParseEncoding(*v, false, files.encodings.output))) {
+      status = UsageError(command_, arg + " takes " + (arg == "--input-encoding" ? "auto, " : "") +
+                                        "gbk, utf-8, utf-16 or utf-16be");
       return Taken::kError;
     }
   } else {

@@ -17,8 +17,7 @@ namespace qinghe::cli {
 struct ArticleFiles {
   std::vector<std::string> files;  // "-" for standard input; folders (ExpandArticleInputs)
   std::string out_dir;             // empty: the one result goes to standard output
-  Encoding input = Encoding::kGbk;
-  Encoding output = Encoding::kGbk;
+  EncodingOptions encodings;
   unsigned jobs = 1;            // files changed at once; 0: one per core
   bool replace_inputs = false;  // an input in out_dir may be replaced by its own result
   bool recursive = false;       // folders: their subfolders too
@@ -28,7 +27,7 @@ struct ArticleFiles {
 // The command line of a command on articles, argument by argument: the files ("-" and
 // anything that is no option, and everything after "--") and the options that every such
 // command takes (--db PATH, -o DIR, --force, -r, -q, --input-encoding ENC,
-// --output-encoding ENC).
+// --output-encoding ENC, --replace-invalid).
 // The command reads its own options and hands every other argument to Take.
 class ArticleArgs {
  public:
@@ -70,10 +69,11 @@ using WorkerFactory = std::function<Result<ArticleChange>()>;
 // file's name, or for a file found in a subfolder under its path below the folder it was
 // found in (standard input as "stdin.html"; of several inputs with one name the first is
 // written, the others skipped; an input that is itself the file it would be written to is
-// refused unless `replace_inputs`). With out_dir, and unless `quiet`, a line
-// "[n/total] FILE" on standard error tells of each file as it completes. Every failure is
-// an error line naming the file; lines are written whole. Returns 0 when every file
-// succeeded, else 1.
+// refused unless `replace_inputs`), each in the encodings of `encodings` (DecodeArticle,
+// EncodeArticle); replaced characters are counted on standard error as "FILE: note". With
+// out_dir, and unless `quiet`, a line "[n/total] FILE" on standard error tells of each file
+// as it completes. Every failure is an error line naming the file; lines are written whole.
+// Returns 0 when every file succeeded, else 1.
 int ProcessArticles(std::string_view command, const ArticleFiles& files,
                     const WorkerFactory& make_worker);
 

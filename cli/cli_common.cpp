@@ -1,9 +1,7 @@
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
 #include "commands.h"
-#include "cp936.h"
 
 namespace qinghe::cli {
 
@@ -14,7 +12,7 @@ const char* const kToolUsage =
     "  rewrite    rewrite articles: exchange synonyms, reorder, convert script\n"
     "  convert    convert the script of an article (simplified <-> traditional)\n"
     "  links      put the replacement list's words and links into articles; keep the list\n"
-    "  db build   build a word database from a list of synonym pairs\n"
+    "  db build   build a word database from a UTF-8 list of synonym pairs\n"
     "  help [COMMAND]\n"
     "             show this help, or the help of a command\n"
     "\n"
@@ -56,21 +54,36 @@ constexpr const char* kRewriteUsage =
     "  -q, --quiet               no progress lines (errors and --stats are still written)\n"
     "  -j, --jobs N              rewrite N files at once (default: one per core); each\n"
     "                            result is the same whatever N\n"
-    "  --input-encoding ENC      gbk (default), utf-8, or auto: UTF-8 when a file is valid\n"
-    "                            UTF-8 and not plain ASCII\n"
-    "  --output-encoding ENC     gbk (default) or utf-8\n"
+    "  --input-encoding ENC      auto (default): the byte order mark's UTF-8 or UTF-16, else\n"
+    "                            UTF-8 when the file is valid UTF-8 and not plain ASCII, else\n"
+    "                            gbk; a file with zero bytes and no mark is refused. Or gbk,\n"
+    "                            utf-8, utf-16 (little-endian unless its mark says) or\n"
+    "                            utf-16be\n"
+    "  --output-encoding ENC     gbk, utf-8, utf-16 or utf-16be (default: the input's, with\n"
+    "                            its byte order mark)\n"
+    "  --replace-invalid         replace bytes that are not valid in the input by U+FFFD, and\n"
+    "                            characters that gbk cannot write by &#N;, counting them on\n"
+    "                            standard error (default: the file fails, naming the byte)\n"
     "  -h, --help                show this help\n";
 
 constexpr const char* kConvertUsage =
     "Usage: qinghe-cli convert --mode 3|4 [OPTIONS] [FILE]\n"
     "\n"
-    "Converts the script of the text before the first zero byte of FILE (standard input\n"
-    "when none, or '-'): mode 3 traditional to simplified, mode 4 simplified to\n"
-    "traditional. In code page 936 the output keeps the length of that text.\n"
+    "Converts the script of the text of FILE (standard input when none, or '-'): mode 3\n"
+    "traditional to simplified, mode 4 simplified to traditional. In code page 936 the\n"
+    "output keeps the length of that text.\n"
     "\n"
     "Options:\n"
-    "  --input-encoding ENC      gbk (default), utf-8 or auto\n"
-    "  --output-encoding ENC     gbk (default) or utf-8\n"
+    "  --input-encoding ENC      auto (default): the byte order mark's UTF-8 or UTF-16, else\n"
+    "                            UTF-8 when the file is valid UTF-8 and not plain ASCII, else\n"
+    "                            gbk; a file with zero bytes and no mark is refused. Or gbk,\n"
+    "                            utf-8, utf-16 (little-endian unless its mark says) or\n"
+    "                            utf-16be\n"
+    "  --output-encoding ENC     gbk, utf-8, utf-16 or utf-16be (default: the input's, with\n"
+    "                            its byte order mark)\n"
+    "  --replace-invalid         replace bytes that are not valid in the input by U+FFFD, and\n"
+    "                            characters that gbk cannot write by &#N;, counting them on\n"
+    "                            standard error (default: the file fails, naming the byte)\n"
     "  -h, --help                show this help\n";
 
 constexpr const char* kLinksUsage =
@@ -94,9 +107,16 @@ constexpr const char* kLinksUsage =
     "  -r, --recursive           search the subfolders of each FOLDER too; their results\n"
     "                            go to the same subfolders of DIR\n"
     "  -q, --quiet               no progress lines (errors are still written)\n"
-    "  --input-encoding ENC      gbk (default), utf-8, or auto: UTF-8 when a file is valid\n"
-    "                            UTF-8 and not plain ASCII\n"
-    "  --output-encoding ENC     gbk (default) or utf-8\n"
+    "  --input-encoding ENC      auto (default): the byte order mark's UTF-8 or UTF-16, else\n"
+    "                            UTF-8 when the file is valid UTF-8 and not plain ASCII, else\n"
+    "                            gbk; a file with zero bytes and no mark is refused. Or gbk,\n"
+    "                            utf-8, utf-16 (little-endian unless its mark says) or\n"
+    "                            utf-16be\n"
+    "  --output-encoding ENC     gbk, utf-8, utf-16 or utf-16be (default: the input's, with\n"
+    "                            its byte order mark)\n"
+    "  --replace-invalid         replace bytes that are not valid in the input by U+FFFD, and\n"
+    "                            characters that gbk cannot write by &#N;, counting them on\n"
+    "                            standard error (default: the file fails, naming the byte)\n"
     "  --list                    print the list as UTF-8 tab-separated text: a header line,\n"
     "                            then id, tick (1 or 0), a, b and c of each row\n"
     "  --import FILE             append the rows of such a text ('-': standard input); the\n"
@@ -172,36 +192,84 @@ void ReportError(std::string_view command, const Status& status) {
   std::cerr << "qinghe-cli " << command << ": " << EscapeControls(status.message()) << "\n";
 }
 
-bool ParseEncoding(std::string_view name, bool allow_auto, Encoding& encoding) {
+bool ParseEncoding(std::string_view name, bool allow_auto, std::optional<TextEncoding>& encoding) {
   if (name == "gbk" || name == "cp936") {
-    encoding = Encoding::kGbk;
+    encoding = TextEncoding::kGbk;
   } else if (name == "utf-8" || name == "utf8") {
-    encoding = Encoding::kUtf8;
+    encoding = TextEncoding::kUtf8;
+  } else if (name == "utf-16" || name == "utf-16le") {
+    encoding = TextEncoding::kUtf16Le;
+  } else if (name == "utf-16be") {
+    encoding = TextEncoding::kUtf16Be;
   } else if (name == "auto" && allow_auto) {
-    encoding = Encoding::kAuto;
+    encoding.reset();
   } else {
     return false;
   }
   return true;
 }
 
-GbkText DecodeArticle(std::string bytes, Encoding encoding, bool& read_as_utf8) {
-  const std::size_t zero = bytes.find('\0');  // the text ends before a zero byte
-  if (zero != std::string::npos) bytes.resize(zero);
-  GbkText text = std::move(bytes);
-  read_as_utf8 = false;
-  if (encoding == Encoding::kGbk) return text;
-  if (encoding == Encoding::kAuto) {
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii || !IsValidUtf8(text)) return text;
+Result<Article> DecodeArticle(std::string bytes, const EncodingOptions& options) {
+  Article article;
+  if (options.input) {
+    article.input = *options.input;
+    const bool utf16 =
+        article.input == TextEncoding::kUtf16Le || article.input == TextEncoding::kUtf16Be;
+    if (utf16 && bytes.starts_with("\xFE\xFF")) article.input = TextEncoding::kUtf16Be;
+    if (utf16 && bytes.starts_with("\xFF\xFE")) article.input = TextEncoding::kUtf16Le;
+    if (article.input == TextEncoding::kUtf8 && bytes.starts_with("\xEF\xBB\xBF")) {
+      article.input = TextEncoding::kUtf8WithBom;
+    }
+    if (!utf16) {
+      const std::size_t zero = bytes.find('\0');  // the text ends before a zero byte
+      if (zero != std::string::npos) bytes.resize(zero);
+    }
+  } else {
+    const Result<TextEncoding> detected = DetectEncoding(bytes);
+    if (!detected.ok()) return detected.status();
+    article.input = *detected;
   }
-  read_as_utf8 = true;
-  return Utf8ToGbkWithReferences(text);
+  article.output = options.output.value_or(article.input);
+  if (article.input == TextEncoding::kGbk && article.output == TextEncoding::kGbk) {
+    article.text = std::move(bytes);
+    return article;
+  }
+  Result<std::string> text =
+      DecodeText(bytes, article.input, options.replace_invalid ? &article.replaced_input : nullptr);
+  if (!text.ok()) {
+    return Status(text.status().code(),
+                  text.status().message() + " (--replace-invalid replaces such bytes with U+FFFD)");
+  }
+  article.text = std::move(text).value();
+  return article;
 }
 
-std::string EncodeArticle(GbkText text, Encoding encoding) {
-  return encoding == Encoding::kUtf8 ? GbkToUtf8Lossy(text) : std::move(text);
+Result<std::string> EncodeArticle(GbkText text, Article& article, const EncodingOptions& options) {
+  if (article.input == TextEncoding::kGbk && article.output == TextEncoding::kGbk) return text;
+  Result<std::string> bytes = EncodeText(
+      text, article.output, options.replace_invalid ? &article.replaced_output : nullptr);
+  if (!bytes.ok() && article.output == TextEncoding::kGbk) {
+    return Status(bytes.status().code(),
+                  bytes.status().message() +
+                      " (use --output-encoding utf-8, or --replace-invalid to write it as &#N;)");
+  }
+  return bytes;
+}
+
+std::string ReplacementNote(const Article& article) {
+  std::string note;
+  if (article.replaced_input > 0) {
+    note = std::to_string(article.replaced_input) + " invalid " +
+           (article.replaced_input == 1 ? "character" : "characters") +
+           " of the input replaced by U+FFFD";
+  }
+  if (article.replaced_output > 0) {
+    if (!note.empty()) note += "; ";
+    note += std::to_string(article.replaced_output) +
+            (article.replaced_output == 1 ? " character" : " characters") + " that " +
+            EncodingName(article.output) + " cannot write written as &#N;";
+  }
+  return note;
 }
 
 }  // namespace qinghe::cli

@@ -100,7 +100,8 @@ TEST_F(CliStatusTest, EachCommandAnswersWithItsStatusAndReason) {
        ""},
       {{"rewrite", "--output-encoding", "auto"},
        2,
-       "qinghe-cli rewrite: --output-encoding takes utf-8 or gbk (see qinghe-cli rewrite --help)",
+       "qinghe-cli rewrite: --output-encoding takes gbk, utf-8, utf-16 or utf-16be (see "
+       "qinghe-cli rewrite --help)",
        ""},
       {{"links", "--db", db, article, article},
        2,
@@ -358,9 +359,17 @@ TEST_F(CliStatusTest, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
 }
 
 TEST(CliConvertTest, ConvertsStandardInputAndFiles) {
-  CliRun r = RunCli({"convert", "--mode", "4"}, Gbk("国们发后") + std::string("\0tail", 5));
+  // Named code page 936: the text ends before the first zero byte. Detected: such bytes are
+  // no text.
+  CliRun r = RunCli({"convert", "--mode", "4", "--input-encoding", "gbk"},
+                    Gbk("国们发后") + std::string("\0tail", 5));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, Gbk("國們發後"));
+  r = RunCli({"convert", "--mode", "4"}, Gbk("国们发后") + std::string("\0tail", 5));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "qinghe-cli convert: standard input: byte offset 8: a zero byte: not a text file "
+            "(UTF-16 needs a byte order mark)\n");
 
   const std::string path = testing::TempDir() + "/trad.txt";
   std::ofstream(path, std::ios::binary) << Gbk("幹乾<b>x</b>");
@@ -371,6 +380,18 @@ TEST(CliConvertTest, ConvertsStandardInputAndFiles) {
   r = RunCli({"convert", "--mode", "4", "--input-encoding", "utf-8", "--output-encoding", "utf-8"},
              "国们发后");
   EXPECT_EQ(r.out, "國們發後");
+  // Detected and kept: UTF-16 with its mark, whole, characters outside code page 936 exact.
+  const std::string utf16(
+      "\xFF\xFE\xFD\x56"
+      "a\0\x3D\xD8\x00\xDE\xD1\x53",
+      12);  // 国a😀发
+  r = RunCli({"convert", "--mode", "4"}, utf16);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string("\xFF\xFE\x0B\x57"
+                               "a\0\x3D\xD8\x00\xDE\x7C\x76",
+                               12));  // 國a😀發
+  r = RunCli({"convert", "--mode", "4"}, "<style>p::after{content:'😀'}</style>国");
+  EXPECT_EQ(r.out, "<style>p::after{content:'😀'}</style>國");
 }
 
 TEST(CliConvertTest, ConvertsTheWholeCodeSpaceKeepingItsLength) {

@@ -5,12 +5,14 @@
 // usage error only.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gbk_text.h"
 #include "status.h"
+#include "text_encoding.h"
 
 namespace qinghe::cli {
 
@@ -38,18 +40,41 @@ void ReportError(std::string_view command, const Status& status);
 // cursor or change the colours of a terminal.
 std::string EscapeControls(std::string_view text);
 
-// How article files are read and written.
-enum class Encoding { kGbk, kUtf8, kAuto };
+// How article files are read and written: the input's encoding (nothing: detected in each
+// file, DetectEncoding), the output's (nothing: the input's), and whether bytes that are not
+// valid in the input, and characters that the output cannot write, are replaced (and
+// counted) instead of failing the file.
+struct EncodingOptions {
+  std::optional<TextEncoding> input;
+  std::optional<TextEncoding> output;
+  bool replace_invalid = false;
+};
 
-// Parses "utf-8", "gbk" (and, for input only, "auto"); false for anything else.
-bool ParseEncoding(std::string_view name, bool allow_auto, Encoding& encoding);
+// Parses "gbk" ("cp936"), "utf-8" ("utf8"), "utf-16" ("utf-16le"), "utf-16be" and, for input
+// only, "auto" (nothing); false for anything else.
+bool ParseEncoding(std::string_view name, bool allow_auto, std::optional<TextEncoding>& encoding);
 
-// The article text of file bytes: the bytes before the first zero byte, converted from
-// UTF-8 when `encoding` is kUtf8, or kAuto and they are valid UTF-8 that is not plain ASCII
-// (then `read_as_utf8` is set). Characters that code page 936 cannot write become numeric
-// character references. Code page 936 bytes become the text in place, without a copy.
-GbkText DecodeArticle(std::string bytes, Encoding encoding, bool& read_as_utf8);
-// The bytes to write for an article text: itself (not copied), or its UTF-8 for kUtf8.
-std::string EncodeArticle(GbkText text, Encoding encoding);
+// An article of a file: its carried text (text_encoding.h), the encodings it was read in and
+// is to be written in, and how many invalid characters were replaced so far.
+struct Article {
+  GbkText text;
+  TextEncoding input = TextEncoding::kGbk;
+  TextEncoding output = TextEncoding::kGbk;
+  std::size_t replaced_input = 0;
+  std::size_t replaced_output = 0;
+};
+
+// The article of file bytes. Code page 936 in and out passes the bytes as they are (no
+// copy); anything else is converted, failing on invalid input with its byte offset unless
+// `options` replace it. With a named input encoding the text ends before the first zero byte
+// (for UTF-16: zero character), as the engine's texts do; detection refuses such a file.
+Result<Article> DecodeArticle(std::string bytes, const EncodingOptions& options);
+// The bytes to write for `text`, the result of `article`'s text: in its output encoding,
+// failing on a character that encoding cannot write unless `options` replace it (counted in
+// `article`).
+Result<std::string> EncodeArticle(GbkText text, Article& article, const EncodingOptions& options);
+// The line about replaced characters of `article` ("3 invalid bytes of the input replaced
+// by U+FFFD; 1 character written as &#N;"), or empty when none was.
+std::string ReplacementNote(const Article& article);
 
 }  // namespace qinghe::cli

@@ -1,4 +1,6 @@
 // qinghe-cli convert: script conversion of one article.
+#include <iostream>
+
 #include "commands.h"
 #include "file_io.h"
 #include "gbk_text.h"
@@ -9,7 +11,7 @@ namespace qinghe::cli {
 int RunConvert(const Args& args) {
   constexpr std::string_view kCommand = "convert";
   int mode = 0;
-  Encoding input = Encoding::kGbk, output = Encoding::kGbk;
+  EncodingOptions encodings;
   std::string file = "-";
   bool have_file = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -19,12 +21,14 @@ int RunConvert(const Args& args) {
     if (takes_value && i + 1 < args.size()) {
       const std::string& value = args[++i];
       if (arg == "--mode") mode = value == "3" ? 3 : value == "4" ? 4 : -1;
-      if ((arg == "--input-encoding" && !ParseEncoding(value, true, input)) ||
-          (arg == "--output-encoding" && !ParseEncoding(value, false, output))) {
+      if ((arg == "--input-encoding" && !ParseEncoding(value, true, encodings.input)) ||
+          (arg == "--output-encoding" && !ParseEncoding(value, false, encodings.output))) {
         return UsageError(kCommand, "unknown encoding '" + value + "'");
       }
     } else if (takes_value) {
       return UsageError(kCommand, arg + " needs a value");
+    } else if (arg == "--replace-invalid") {
+      encodings.replace_invalid = true;
     } else if (!have_file && (arg == "-" || arg.rfind("-", 0) != 0)) {
       file = arg;
       have_file = true;
@@ -42,10 +46,22 @@ int RunConvert(const Args& args) {
     ReportError(kCommand, bytes.status());
     return 1;
   }
-  bool utf8 = false;
-  const std::string out = EncodeArticle(
-      ConvertScript(DecodeArticle(std::move(bytes).value(), input, utf8), mode), output);
-  if (Status written = WriteStandardOutput(out); !written.ok()) {
+  const std::string name = file == "-" ? "standard input" : file;
+  Result<Article> article = DecodeArticle(std::move(bytes).value(), encodings);
+  if (!article.ok()) {
+    ReportError(kCommand, article.status().WithContext(name));
+    return 1;
+  }
+  const Result<std::string> out =
+      EncodeArticle(ConvertScript(article->text, mode), *article, encodings);
+  if (!out.ok()) {
+    ReportError(kCommand, out.status().WithContext(name));
+    return 1;
+  }
+  if (const std::string note = ReplacementNote(*article); !note.empty()) {
+    std::cerr << EscapeControls(name) << ": " << note << "\n";
+  }
+  if (Status written = WriteStandardOutput(*out); !written.ok()) {
     ReportError(kCommand, written);
     return 1;
   }

@@ -85,6 +85,12 @@ bool ReadPairs(const std::string& name, std::string_view text, std::vector<Store
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++number;
     if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!IsValidUtf8(line)) {
+      // A list in another encoding fails on nearly every line: one line says it.
+      std::cerr << kName << EscapeControls(name) << ": line " << number
+                << " is not UTF-8 (save the list as UTF-8)\n";
+      return false;
+    }
     if (TrimBlanks(line).empty() || line.starts_with('#')) continue;
     std::string error;
     std::optional<std::pair<GbkText, GbkText>> pair = ParsePair(line, error);

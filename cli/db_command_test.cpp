@@ -96,7 +96,8 @@ TEST_F(DbBuildTest, BadLinesAreNamedAndNothingIsWritten) {
       // Control bytes are escaped in the message.
       {"a\x1F,b\n", "list.txt:1: 'a\\x1F' contains a zero byte or the scrambling key 0x1F"},
       {"a\tb\tc\n", "list.txt:1: more than two words"},
-      {"a,\xC3\n", "list.txt:1: '\xC3' cannot be written"},
+      // A list in code page 936 (美丽) is named as not UTF-8, on its first such line.
+      {"a,b\n\xC3\xC0\xC0\xF6,b\nc,\xC3\n", "list.txt: line 2 is not UTF-8"},
   };
   for (const auto& [list, message] : cases) {
     WriteList(list);

@@ -126,21 +126,18 @@ TEST_F(LinksCommandTest, TreatsFilesAsRewriteDoes) {
   SetRows({{"seo", "SEO", "/s"}});
   const std::string one = dir_ + "/one.html", two = dir_ + "/sub/two.htm", out = dir_ + "/out";
   std::filesystem::create_directories(dir_ + "/sub");
-  std::ofstream(one, std::ios::binary) << Gbk("优seo\r\n") << '\0' << "after zero";
+  std::ofstream(one, std::ios::binary) << Gbk("优seo\r\n");
   std::ofstream(two, std::ios::binary) << "优化 seo";  // UTF-8
-  CliRun r = RunCli({"links", "--db", path_, "-o", out, "--input-encoding", "auto", one, two});
+  CliRun r = RunCli({"links", "--db", path_, "-o", out, one, two});
   EXPECT_EQ(r.status, 0) << r.err;
-  // The note comes as the file is read, its progress line once it is written.
-  EXPECT_EQ(r.err, "[1/2] " + one + "\nqinghe-cli links: " + two +
-                       ": read as UTF-8 (valid UTF-8 that is not plain ASCII)\n[2/2] " + two +
-                       "\n");
+  EXPECT_EQ(r.err, "[1/2] " + one + "\n[2/2] " + two + "\n");
+  // Each file in its own encoding.
   const std::string link = "<a href=\"/s\" target=\"_blank\">SEO</a>";
   EXPECT_EQ(Slurp(out + "/one.html"), Gbk("优" + link + "\r\n"));
-  EXPECT_EQ(Slurp(out + "/two.htm"), Gbk("优化 " + link));
+  EXPECT_EQ(Slurp(out + "/two.htm"), "优化 " + link);
 
-  r = RunCli({"links", "--db", path_, "--input-encoding", "utf-8", "--output-encoding", "utf-8"},
-             "SEO 😀");
-  EXPECT_EQ(r.out, link + " &#128512;");
+  r = RunCli({"links", "--db", path_}, "SEO 😀");
+  EXPECT_EQ(r.out, link + " 😀");
 
   // A missing file fails alone; the others are written, the status says something failed.
   std::filesystem::remove_all(out);

@@ -46,7 +46,7 @@ TEST_F(RewriteCommandTest, OneFileOrStandardInputGoesToStandardOutput) {
   EXPECT_EQ(r.out, Gbk("漂亮的花<BR>让人快乐<BR>"));
   EXPECT_TRUE(r.err.empty()) << r.err;
 
-  r = Rewrite({}, Gbk("很漂亮") + std::string("\0ignored", 8));
+  r = Rewrite({"--input-encoding", "gbk"}, Gbk("很漂亮") + std::string("\0ignored", 8));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, Gbk("很美丽"));
 }
@@ -171,31 +171,157 @@ TEST_F(RewriteCommandTest, QuietLeavesOutTheProgressLines) {
   EXPECT_NE(r.err.find("missing.html"), std::string::npos) << r.err;
 }
 
-TEST_F(RewriteCommandTest, Utf8FilesInAndOut) {
+// UTF-16 bytes (little-endian, with its mark) of UTF-8 text, made by the test itself.
+std::string Utf16Le(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
+    for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += static_cast<std::size_t>(n);
+    const auto unit = [&](char32_t u) {
+      out.push_back(static_cast<char>(u & 0xFF));
+      out.push_back(static_cast<char>(u >> 8));
+    };
+    if (c < 0x10000) {
+      unit(c);
+    } else {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+// Each file is read in the encoding it is in and its result written in that encoding, unless
+// --output-encoding says otherwise; characters outside code page 936 come back exact.
+TEST_F(RewriteCommandTest, EncodingsAreDetectedAndKept) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string result;
+  } cases[] = {
+      {"utf8.html", "美丽😀 𠮷™", "漂亮😀 𠮷™"},
+      {"bom.html", "\xEF\xBB\xBF美丽😀", "\xEF\xBB\xBF漂亮😀"},
+      {"utf16.txt", Utf16Le("美丽😀\r\n开心"), Utf16Le("漂亮😀<BR>快乐")},
+      {"gbk.html", Gbk("美丽"), Gbk("漂亮")},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir_ + "/" + c.name;
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    const CliRun r = Rewrite({path});
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, c.result) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+  }
+  // Asked for another encoding.
   const std::string utf8 = dir_ + "/u.html";
   std::ofstream(utf8, std::ios::binary) << "美丽😀";
+  EXPECT_EQ(Rewrite({"--output-encoding", "utf-16", utf8}).out, Utf16Le("漂亮😀"));
   const std::string gbk = Article("g.html", "美丽");
-  // Read as UTF-8; the emoji, which code page 936 cannot write, becomes a reference.
-  CliRun r = Rewrite({"--input-encoding", "utf-8", utf8});
+  EXPECT_EQ(Rewrite({"--output-encoding", "utf-8", gbk}).out, "漂亮");
+  // Code page 936 cannot write the emoji: the file fails, or with --replace-invalid it is
+  // written as a reference and counted.
+  CliRun r = Rewrite({"--output-encoding", "gbk", utf8});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "qinghe-cli rewrite: " + utf8 +
+                       ": U+1F600 (😀) cannot be written in code page 936 (GBK) (use "
+                       "--output-encoding utf-8, or --replace-invalid to write it as &#N;)\n");
+  r = Rewrite({"--output-encoding", "gbk", "--replace-invalid", utf8});
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, Gbk("漂亮&#128512;"));
-  r = Rewrite({"--input-encoding", "utf-8", "--output-encoding", "utf-8", utf8});
-  EXPECT_EQ(r.out, "漂亮&#128512;");
-  // auto: the UTF-8 file is read as UTF-8 (said once per run), the code page 936 file
-  // as it is.
-  const std::string utf8_too = dir_ + "/v.html";
-  std::ofstream(utf8_too, std::ios::binary) << "开心";
-  r = Rewrite({"--input-encoding", "auto", "--output-encoding", "utf-8", "-o", dir_ + "/out", utf8,
-               gbk, utf8_too});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Slurp(dir_ + "/out/u.html"), "漂亮&#128512;");
-  EXPECT_EQ(Slurp(dir_ + "/out/v.html"), "快乐");
-  EXPECT_EQ(Slurp(dir_ + "/out/g.html"), "漂亮");
-  std::size_t notices = 0;
-  for (std::size_t at = r.err.find("read as UTF-8"); at != std::string::npos;
-       at = r.err.find("read as UTF-8", at + 1)) {
-    ++notices;
+  EXPECT_EQ(r.err, utf8 + ": 1 character that GBK cannot write written as &#N;\n");
+}
+
+// Bad bytes fail the file with their offset, or are replaced by U+FFFD and counted; a file
+// with zero bytes and no byte order mark is no text.
+TEST_F(RewriteCommandTest, BadBytesAreNamedOrReplacedAndCounted) {
+  const std::string many = "美丽的花让人开心美丽的花让人开心";  // 48 bytes of UTF-8
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> options;
+    std::string error;
+  } cases[] = {
+      {"overlong.html", many + "\xC0\xAF", {}, "byte offset 48: invalid UTF-8 (overlong form)"},
+      {"surrogate.html", many + "\xED\xA0\x80", {}, "byte offset 48: invalid UTF-8 (surrogate)"},
+      {"beyond.html",
+       many + "\xF4\x90\x80\x80",
+       {},
+       "byte offset 48: invalid UTF-8 (past U+10FFFF)"},
+      {"named.html",
+       "a\xFF",
+       {"--input-encoding", "utf-8"},
+       "byte offset 1: invalid UTF-8 (not the start of a character)"},
+      {"gbk.html",
+       Gbk("美丽") + "\xFF",
+       {"--output-encoding", "utf-8"},
+       "byte offset 4: not code page 936"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir_ + "/" + c.name;
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    std::vector<std::string> args = c.options;
+    args.push_back(path);
+    CliRun r = Rewrite(args);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.err, "qinghe-cli rewrite: " + path + ": " + c.error +
+                         " (--replace-invalid replaces such bytes with U+FFFD)\n");
+    args.insert(args.begin(), "--replace-invalid");
+    r = Rewrite(args);
+    EXPECT_EQ(r.status, 0) << c.name << r.err;
+    EXPECT_NE(r.out.find("\uFFFD"), std::string::npos) << c.name;
+    EXPECT_NE(r.err.find(path + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" of the input replaced by U+FFFD\n"), std::string::npos) << r.err;
   }
-  EXPECT_EQ(notices, 1u) << r.err;
+  // Code page 936 in and out passes every byte.
+  const std::string gbk = dir_ + "/gbk.html";
+  EXPECT_EQ(Rewrite({gbk}).out, Gbk("漂亮") + "\xFF");
+
+  const std::string binary = dir_ + "/binary.html";
+  std::ofstream(binary, std::ios::binary) << std::string("GIF89a\0\0", 8);
+  const CliRun r = Rewrite({binary});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "qinghe-cli rewrite: " + binary +
+                       ": byte offset 6: a zero byte: not a text file (UTF-16 needs a byte order "
+                       "mark)\n");
+}
+
+// Characters outside code page 936 (and private-use ones) come back exact from every stage
+// in every combination of options and both modes: in text, in <style>, in <script>.
+TEST_F(RewriteCommandTest, CharactersOutsideCodePage936SurviveEveryOption) {
+  const std::vector<std::string> kept = {
+      "<style>p::after{content:\"😀™\"}</style>",
+      "<script>var s = \"𠮷\uE000\";</script>",
+      "花😀开",
+      "\U0010FFFD",
+  };
+  const std::string path = dir_ + "/a.html";
+  std::ofstream(path, std::ios::binary) << "<p>美丽的" + kept[2] + "。开心。</p>\r\n" + kept[0] +
+                                               "\r\n<p>第二段美丽" + kept[3] + "。</p>\r\n" +
+                                               kept[1] + "\r\n<p>第三段。</p>";
+  const std::vector<std::string> flags = {"--traditional", "--reverse", "--to-traditional",
+                                          "--shuffle", "--careful"};
+  for (unsigned mask = 0; mask < (1u << flags.size()); ++mask) {
+    std::vector<std::string> args = {"--seed", "5"};
+    for (std::size_t f = 0; f < flags.size(); ++f) {
+      if (mask & (1u << f)) args.push_back(flags[f]);
+    }
+    args.push_back(path);
+    const CliRun r = Rewrite(args);
+    ASSERT_EQ(r.status, 0) << mask << r.err;
+    for (const std::string& piece : kept) {
+      // The traditional conversion may change the Han characters around the emoji.
+      const std::string expected = piece == kept[2] && (mask & 5) ? "😀" : piece;
+      EXPECT_NE(r.out.find(expected), std::string::npos) << mask << ": " << expected << "\n"
+                                                         << r.out;
+    }
+    EXPECT_EQ(r.out.find("\uFFFD"), std::string::npos) << mask;
+    EXPECT_EQ(r.out.find("&#"), std::string::npos) << mask;
+  }
 }
 
 TEST_F(RewriteCommandTest, LinuxLineBreaksAreParagraphs) {

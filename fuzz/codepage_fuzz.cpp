@@ -1,7 +1,9 @@
 // The code page conversions on any bytes: UTF-8 that code page 936 can write comes back
 // unchanged from code page 936; the lossy and the referencing conversions always give
 // valid UTF-8 and writable code page 936 text; a code page 936 text that converts to UTF-8
-// converts back to code page 936 text that reads the same.
+// converts back to code page 936 text that reads the same. The article encodings: any bytes
+// decode in every encoding when bad bytes are replaced; what decodes strictly encodes back
+// to the same bytes; a carried text comes back from every Unicode encoding unchanged.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "cp936.h"
 #include "fuzz_check.h"
+#include "text_encoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qinghe;
@@ -31,5 +34,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QINGHE_FUZZ_CHECK(back.has_value());
     QINGHE_FUZZ_CHECK(GbkToUtf8(*back) == utf8);
   }
+
+  for (const TextEncoding encoding :
+       {TextEncoding::kGbk, TextEncoding::kUtf8, TextEncoding::kUtf8WithBom, TextEncoding::kUtf16Le,
+        TextEncoding::kUtf16Be}) {
+    std::size_t replaced = 0;
+    const Result<std::string> carried = DecodeText(bytes, encoding, &replaced);
+    QINGHE_FUZZ_CHECK(carried.ok());
+    const Result<std::string> strict = DecodeText(bytes, encoding);
+    QINGHE_FUZZ_CHECK(strict.ok() == (replaced == 0));
+    if (strict.ok() && encoding != TextEncoding::kUtf8WithBom &&
+        encoding != TextEncoding::kUtf16Le && encoding != TextEncoding::kUtf16Be) {
+      QINGHE_FUZZ_CHECK(EncodeText(*strict, encoding).ok());
+      QINGHE_FUZZ_CHECK(*EncodeText(*strict, encoding) == std::string(bytes));
+    }
+    if (encoding != TextEncoding::kGbk) {
+      const Result<std::string> written = EncodeText(*carried, encoding);
+      QINGHE_FUZZ_CHECK(written.ok());
+      QINGHE_FUZZ_CHECK(*DecodeText(*written, encoding) == *carried);
+    }
+  }
+  QINGHE_FUZZ_CHECK(IsValidUtf8(CarriedToUtf8(bytes)));
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "cp936.h"
 #include "exchange_highlight.h"
+#include "text_encoding.h"
 
 namespace qinghe {
 namespace {
@@ -66,6 +67,11 @@ const char kEditorHtmlScript[] =
     "  return copy.innerHTML.replace(/\\r\\n|\\r|\\n/g, '\\r\\n');"
     "})()";
 
+// A carried text (text_encoding.h) for a pane: its escapes become the characters they hold.
+QString ToPane(const GbkText& text) { return QString::fromStdString(CarriedToUtf8(text)); }
+// A pane's text as a carried text: characters outside code page 936 become escapes.
+GbkText FromPane(const QVariant& text) { return Utf8ToCarried(text.toString().toStdString()); }
+
 }  // namespace
 
 QString GbkToQString(const GbkText& text) { return QString::fromStdString(GbkToUtf8Lossy(text)); }
@@ -101,15 +107,14 @@ QVariant BrowserBridge::RunScript(QWebEngineView& pane, const QString& script) {
 }
 
 GbkText BrowserBridge::GetEditorHtml() {
-  const QVariant html = RunScript(editor_, QString::fromLatin1(kEditorHtmlScript));
-  return QStringToGbk(html.toString());
+  return FromPane(RunScript(editor_, QString::fromLatin1(kEditorHtmlScript)));
 }
 
 void BrowserBridge::SetEditorHtml(const GbkText& html) {
   RunScript(editor_,
             QStringLiteral("(function(text) { try { frames[0].document.body.innerHTML = text; }"
                            " catch (e) {} return true; })(%1)")
-                .arg(ScriptString(GbkToQString(html))));
+                .arg(ScriptString(ToPane(html))));
 }
 
 GbkText BrowserBridge::GetPaneOuterHtml(QWebEngineView& pane) {
@@ -120,7 +125,7 @@ GbkText BrowserBridge::GetPaneOuterHtml(QWebEngineView& pane) {
                      " if (!root.querySelector('span[data-qinghe-mark]')) return root.outerHTML;"
                      " return %1(root.cloneNode(true)).outerHTML; })()")
           .arg(QString::fromLatin1(kRemoveHighlightsFunction)));
-  return QStringToGbk(html.toString());
+  return FromPane(html);
 }
 
 void BrowserBridge::LoadBlankResultPage() {
@@ -139,7 +144,7 @@ void BrowserBridge::ShowResultHtml(const GbkText& html) {
   LoadBlankResultPage();
   RunScript(result_, QStringLiteral("(function(text) { document.open(); document.write(text);"
                                     " document.close(); return true; })(%1)")
-                         .arg(ScriptString(GbkToQString(html))));
+                         .arg(ScriptString(ToPane(html))));
 }
 
 }  // namespace qinghe

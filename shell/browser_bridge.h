@@ -14,10 +14,11 @@ namespace qinghe {
 // Reads and writes the documents of the editor and result panes through their document
 // object model. Every operation is synchronous for its caller: it runs its script and
 // handles the window's events until the answer comes or the time limit passes, after which
-// a read gives the empty text and a write has no further effect. Texts go into the browser
-// as Unicode converted from code page 936 and come back converted to code page 936, with
-// every character that code page 936 cannot write kept as an HTML numeric character
-// reference. Nothing is reported; the bridge holds no browser object between calls.
+// a read gives the empty text and a write has no further effect. The texts are carried
+// texts (text_encoding.h): code page 936 with every character that code page 936 cannot
+// write as an escape, which goes into the browser as that character and comes back as the
+// same escape, so that nothing is lost in markup, text, <style> or <script> alike. Nothing
+// is reported; the bridge holds no browser object between calls.
 class BrowserBridge {
  public:
   BrowserBridge(QWebEngineView& editor, QWebEngineView& result,
@@ -53,9 +54,10 @@ class BrowserBridge {
   std::chrono::milliseconds time_limit_;
 };
 
-// Unicode of a code page 936 text, for the browser.
+// Unicode of a code page 936 text, for the window's controls.
 QString GbkToQString(const GbkText& text);
-// Code page 936 of a browser text; characters outside code page 936 become "&#N;".
+// Code page 936 of a control's text, as the database stores it; characters outside code
+// page 936 become "&#N;".
 GbkText QStringToGbk(const QString& text);
 
 }  // namespace qinghe

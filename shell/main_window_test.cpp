@@ -45,6 +45,7 @@
 #include "reorder.h"
 #include "script_convert.h"
 #include "synonyms.h"
+#include "text_encoding.h"
 #include "window_shape.h"
 #include "window_test_util.h"
 
@@ -596,15 +597,18 @@ class MainWindowTest : public QObject {
     QCOMPARE(result, DocumentWith(body));
   }
 
-  void charactersOutsideCodePage936SurviveAsReferences() {
-    const GbkText article = Gbk("<p>笑&#128512;</p>");
+  // They travel as escapes (text_encoding.h), in text and in <style> alike.
+  void charactersOutsideCodePage936SurviveExactly() {
+    const GbkText article = Utf8ToCarried("<p>笑😀</p><style>p::after{content:\"😀\"}</style>");
     window_->Bridge().SetEditorHtml(article);
     QCOMPARE(window_->Bridge().GetEditorHtml(), article);
     QCOMPARE(Evaluate(*window_->EditorPane().page(),
                       QStringLiteral("frames[0].document.body.textContent"))
                  .toString(),
-             QStringLiteral("笑😀"));
-    QCOMPARE(Rewrite(article), DocumentWith(QStringLiteral("<p>笑&#128512;</p>")));
+             QStringLiteral("笑😀p::after{content:\"😀\"}"));
+    QCOMPARE(CarriedToUtf8(Rewrite(article)),
+             "<html><head></head><body><p>笑😀</p><style>p::after{content:\"😀\"}</style>"
+             "</body></html>");
   }
 
   // Every command clicked while a rewrite runs (inside the bridge's wait for the editor's

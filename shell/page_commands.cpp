@@ -70,6 +70,7 @@ void PageCommands::NewPage() {
   bridge_.SetEditorHtml(GbkText());
   tabs_.setCurrentIndex(kEditorTab);
   settled_article_.clear();
+  article_encoding_ = TextEncoding::kGbk;
   SetArticleFile(QString());
 }
 
@@ -83,7 +84,18 @@ void PageCommands::OpenFile(const QString& path) {
     ReportFileError("无法读取文件：", path);
     return;
   }
-  bridge_.SetEditorHtml(BytesToText(*bytes));
+  const Result<TextEncoding> encoding = DetectEncoding(*bytes);
+  const Result<std::string> text =
+      encoding.ok() ? DecodeText(*bytes, *encoding) : Result<std::string>(encoding.status());
+  if (!text.ok()) {
+    ShowMessageBox(QMessageBox::Information, QStringLiteral("出错了"),
+                   QStringLiteral("无法打开文件：") + path +
+                       QStringLiteral("\n它不是 GBK、UTF-8 或 UTF-16 文本：") +
+                       QString::fromStdString(text.status().message()));
+    return;
+  }
+  article_encoding_ = *encoding;
+  bridge_.SetEditorHtml(*text);
   tabs_.setCurrentIndex(kEditorTab);
   settled_article_ = bridge_.GetEditorHtml();
   SetArticleFile(path);
@@ -111,7 +123,22 @@ void PageCommands::SaveTo(const QString& path) {
   } else {
     return;
   }
-  if (!WriteFileAtomically(LocalPath(path), ToBytes(text), true).ok()) {
+  Result<std::string> bytes = EncodeText(text, article_encoding_);
+  if (!bytes.ok() && article_encoding_ == TextEncoding::kGbk) {
+    // Code page 936 cannot write a character of the text: UTF-8 can, if the user agrees.
+    if (!AskYesNo(&window_, QStringLiteral("保存"),
+                  QStringLiteral("GBK 无法写入文章中的字符（%1）。以 UTF-8 保存吗？")
+                      .arg(QString::fromStdString(bytes.status().message())))) {
+      return;
+    }
+    bytes = EncodeText(text, TextEncoding::kUtf8);
+    if (bytes.ok()) article_encoding_ = TextEncoding::kUtf8;
+  }
+  if (!bytes.ok()) {
+    ReportFileError("无法保存文件：", path);
+    return;
+  }
+  if (!WriteFileAtomically(LocalPath(path), *bytes, true).ok()) {
     ReportFileError("无法保存文件：", path);
     return;
   }

@@ -7,6 +7,7 @@
 
 #include "file_chooser.h"
 #include "gbk_text.h"
+#include "text_encoding.h"
 
 class QMimeData;
 class QTabWidget;
@@ -18,10 +19,12 @@ namespace qinghe {
 class BrowserBridge;
 
 // The page commands of the main window over its bridge and its tab control (tab 0: the
-// editor, tab 1: the result). Files are raw code page 936 bytes, read and written whole:
-// no byte order mark, no line-end conversion, no charset sniffing; an opened file's text
-// ends at its first zero byte. Reading or writing failures are told to the user and
-// change nothing: the article stays, an old file is never left half written. The commands
+// editor, tab 1: the result). Files are read and written whole, without line-end conversion
+// or reading of a charset declaration, in the article's encoding: the one detected when the
+// file was opened (DetectEncoding: code page 936, UTF-8 with or without its byte order mark,
+// UTF-16 with its mark), code page 936 for a new article; a file that is none of these is
+// refused. Reading or writing failures are told to the user and change nothing: the article
+// stays, an old file is never left half written. The commands
 // keep the article's file (the file it was last opened from or saved to from the editor),
 // shown in the window's title, and the article as it was then, to tell an unsaved change.
 class PageCommands {
@@ -37,11 +40,14 @@ class PageCommands {
   // Asks for a file and opens it.
   void OpenPageFile();
   // Loads the file at `path` into the editor and shows the editor; a file that cannot be
-  // read is reported ("无法读取文件：" and the path) and leaves the editor as it was.
+  // read is reported ("无法读取文件：" and the path), one that is no text in an encoding of
+  // ours ("无法打开文件：", the path and the reason), and both leave the editor as it was.
   void OpenFile(const QString& path);
   // Asks for a file name and saves the current tab there: the editor's article on tab 0,
   // the whole result document on tab 1.
   void SavePageFile();
+  // Saves in the article's encoding; when code page 936 cannot write a character of the
+  // text, asks whether to save in UTF-8 instead (the article's encoding from then on).
   // Saves the article to its file without asking; asks as SavePageFile does when the
   // article has no file yet or when the result tab is current.
   void SaveToArticleFile();
@@ -52,6 +58,8 @@ class PageCommands {
 
   // The file the article was last opened from or saved to, or empty.
   const QString& ArticleFile() const { return article_file_; }
+  // The encoding in which the article is saved.
+  TextEncoding ArticleEncoding() const { return article_encoding_; }
   // True when the editor holds an article, and it differs from the one last opened or
   // saved.
   bool HasUnsavedArticle();
@@ -68,6 +76,7 @@ class PageCommands {
   FileChooser chooser_;
   QString caption_;
   QString article_file_;
+  TextEncoding article_encoding_ = TextEncoding::kGbk;
   GbkText settled_article_;
 };
 

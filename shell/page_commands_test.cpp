@@ -31,6 +31,7 @@
 #include "gbk_literal.h"
 #include "main_window.h"
 #include "picture_button.h"
+#include "text_encoding.h"
 #include "translations.h"
 #include "window_test_util.h"
 
@@ -213,11 +214,7 @@ class PageCommandsTest : public QObject {
     // Markup in a text file is markup; its line breaks stay line breaks (CR LF).
     QTest::newRow("text file") << Bytes(Gbk("第一行\r\n第二行 <b>粗</b>"))
                                << Bytes(Gbk("第一行\r\n第二行 <b>粗</b>"));
-    // UTF-8 bytes are taken as code page 936 bytes: "你好" in UTF-8 reads as "浣犲ソ".
-    QTest::newRow("UTF-8") << QStringLiteral("<p>你好</p>").toUtf8() << Bytes(Gbk("<p>浣犲ソ</p>"));
-    QTest::newRow("stops at the first zero byte")
-        << Bytes(Gbk("<p>前</p>")) + QByteArray(1, '\0') + Bytes(Gbk("<p>后</p>"))
-        << Bytes(Gbk("<p>前</p>"));
+    QTest::newRow("UTF-8") << QStringLiteral("<p>你好</p>").toUtf8() << Bytes(Gbk("<p>你好</p>"));
     QTest::newRow("empty") << QByteArray() << QByteArray();
   }
 
@@ -238,19 +235,124 @@ class PageCommandsTest : public QObject {
     QVERIFY(!window_->Pages().HasUnsavedArticle());
   }
 
-  // A UTF-16 file with its byte order mark: only the bytes before the first zero byte, the
-  // mark and the first letter, reach the editor.
-  void openUtf16FileKeepsTheBytesBeforeTheFirstZero() {
-    const QString path = Path(QStringLiteral("utf16.txt"));
-    QByteArray bytes("\xFF\xFE", 2);
-    for (const char letter : {'A', 'B', 'C'}) bytes += QByteArray(1, letter) + QByteArray(1, '\0');
+  // Each encoding is read as it is, shown as it is, and saved back byte for byte, characters
+  // outside code page 936 included (in text, <style> and <script>).
+  void openAndSaveKeepTheEncoding_data() {
+    const QString article = QStringLiteral(
+        "<p>笑😀 𠮷™</p><style>p::after{content:\"😀\"}</style><script>var s=\"𠮷\";</script>");
+    const auto utf16 = [](const QString& text, bool big_endian) {
+      QByteArray bytes = big_endian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+      for (const QChar c : text) {
+        const char high = static_cast<char>(c.unicode() >> 8);
+        const char low = static_cast<char>(c.unicode() & 0xFF);
+        bytes += big_endian ? QByteArray{&high, 1} + QByteArray{&low, 1}
+                            : QByteArray{&low, 1} + QByteArray{&high, 1};
+      }
+      return bytes;
+    };
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("UTF-8") << article.toUtf8() << article;
+    QTest::newRow("UTF-8 with its mark")
+        << QByteArray("\xEF\xBB\xBF") + article.toUtf8() << article;
+    QTest::newRow("UTF-16LE") << utf16(article, false) << article;
+    QTest::newRow("UTF-16BE") << utf16(article, true) << article;
+    QTest::newRow("code page 936") << Bytes(Gbk("<p>中文</p>")) << QStringLiteral("<p>中文</p>");
+  }
+
+  void openAndSaveKeepTheEncoding() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString path = Path(QStringLiteral("编码.html"));
     WriteFile(path, bytes);
-    AnswerDialogs({path});
+    AnswerDialogs({path, path});
     Click("按钮_打开网页");
-    const GbkText article = Bridge().GetEditorHtml();
-    QVERIFY2(!article.empty() && article.back() == 'A', article.c_str());
-    QVERIFY(article.find('B') == std::string::npos);
-    QVERIFY(article.find('C') == std::string::npos);
+    QCOMPARE(
+        Evaluate(*window_->EditorPane().page(), QStringLiteral("frames[0].document.body.innerHTML"))
+            .toString(),
+        shown);
+    WriteFile(path, "replaced by the save");
+    Tabs()->setCurrentIndex(0);
+    Click("按钮_保存网页");
+    QCOMPARE(ReadFile(path), bytes);
+    Click("按钮_新建页面");  // the next tests' articles are code page 936 again
+  }
+
+  // A file that is no text of ours is refused with its reason; the article stays.
+  void filesThatAreNoTextAreRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("zero bytes") << QByteArray("GIF89a\0\x01", 8)
+                                << QStringLiteral(
+                                       "byte offset 6: a zero byte: not a text file (UTF-16 "
+                                       "needs a byte order mark)");
+    QTest::newRow("not code page 936")
+        << QByteArray("<p>\x81\x20</p>") << QStringLiteral("byte offset 3: not code page 936");
+    QTest::newRow("bad UTF-16") << QByteArray("\xFF\xFE\x3D\xD8", 4)
+                                << QStringLiteral(
+                                       "byte offset 2: invalid UTF-16 (unpaired surrogate)");
+  }
+
+  void filesThatAreNoTextAreRefused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = Path(QStringLiteral("binary.html"));
+    WriteFile(path, bytes);
+    Bridge().SetEditorHtml(Gbk("<p>原文</p>"));
+    AnswerDialogs({path});
+    BoxAnswerer answerer;
+    Click("按钮_打开网页");
+    QVERIFY(answerer.Seen().has_value());
+    QCOMPARE(answerer.Seen()->text, QStringLiteral("无法打开文件：") + path +
+                                        QStringLiteral("\n它不是 GBK、UTF-8 或 UTF-16 文本：") +
+                                        reason);
+    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>原文</p>"));
+  }
+
+  // Characters outside code page 936 of a UTF-8 article come back unchanged from a rewrite,
+  // a copy back and a save, in text, <style> and <script> alike.
+  void charactersOutsideCodePage936SurviveRewriteCopyBackAndSave() {
+    const QString pieces[] = {QStringLiteral("笑😀"), QStringLiteral("content:\"😀™\""),
+                              QStringLiteral("var s=\"𠮷\";"), QStringLiteral("\uE000")};
+    const QString article = QStringLiteral(
+                                "<p>%1美丽</p><style>p::after{%2}</style>"
+                                "<script>%3</script><p>%4</p>")
+                                .arg(pieces[0], pieces[1], pieces[2], pieces[3]);
+    const QString path = Path(QStringLiteral("utf8.html"));
+    WriteFile(path, article.toUtf8());
+    AnswerDialogs({path, path});
+    Click("按钮_打开网页");
+    Click("按钮_生成伪原创");
+    const QString result = QString::fromStdString(CarriedToUtf8(Result()));
+    for (const QString& piece : pieces) QVERIFY2(result.contains(piece), qPrintable(result));
+    Click("按钮_复制返回编辑");
+    Click("按钮_保存网页");
+    const QString saved = QString::fromUtf8(ReadFile(path));
+    for (const QString& piece : pieces) QVERIFY2(saved.contains(piece), qPrintable(saved));
+    QVERIFY(!saved.contains(QStringLiteral("&#")));
+    Click("按钮_新建页面");
+  }
+
+  // A new article is code page 936; one with a character that it cannot write is saved in
+  // UTF-8 only when the user agrees.
+  void newArticleWithOtherCharactersAsksForUtf8() {
+    Click("按钮_新建页面");
+    Bridge().SetEditorHtml(Utf8ToCarried("<p>笑😀</p>"));
+    for (const QString& answer : {QStringLiteral("否"), QStringLiteral("是")}) {
+      const QString path = Path(QStringLiteral("新文章%1.html").arg(answer));
+      AnswerDialogs({path});
+      BoxAnswerer answerer(answer);
+      Click("按钮_保存网页");
+      QVERIFY(answerer.Seen().has_value());
+      QVERIFY2(answerer.Seen()->text.contains(QStringLiteral("U+1F600")),
+               qPrintable(answerer.Seen()->text));
+      QCOMPARE(QFile::exists(path), answer == QStringLiteral("是"));
+    }
+    QCOMPARE(ReadFile(Path(QStringLiteral("新文章是.html"))),
+             QStringLiteral("<p>笑😀</p>").toUtf8());
+    QCOMPARE(window_->Pages().ArticleEncoding(), TextEncoding::kUtf8);
+    Click("按钮_新建页面");
+    QCOMPARE(window_->Pages().ArticleEncoding(), TextEncoding::kGbk);
   }
 
   void cancelledDialogsChangeNothing() {
