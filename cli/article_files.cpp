@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "article_inputs.h"
 #include "database.h"
 #include "file_io.h"
 
@@ -67,13 +68,18 @@ class Batch {
     if (!out.ok()) return out.status().WithContext(job.file);
     replaced = ReplacementNote(*article);
     if (job.target.empty()) return WriteStandardOutput(*out);
+    // A file found in a subfolder goes to the same subfolder of the output folder.
+    const std::string parent = std::filesystem::path(job.target).parent_path().string();
+    if (parent != options_.out_dir) {
+      if (Status made = MakeDirectories(parent); !made.ok()) return made;
+    }
     return WriteFileAtomically(job.target, *out, /*overwrite=*/true);
   }
 
   void Finish(const Job& job, const Status& done, const std::vector<std::string>& notes) {
     const std::lock_guard lock(lines_);
     ++completed_;
-    if (!options_.out_dir.empty()) {
+    if (!options_.out_dir.empty() && !options_.quiet) {
       std::cerr << "[" << completed_ << "/" << jobs_.size() << "] " << EscapeControls(job.file)
                 << "\n";
     }
@@ -97,14 +103,12 @@ class Batch {
 };
 
 // The inputs in their order, with their targets in out_dir.
-std::vector<Job> PlanJobs(const ArticleFiles& options) {
+std::vector<Job> PlanJobs(const ArticleFiles& options, const std::vector<ArticleInput>& inputs) {
   std::vector<Job> jobs;
   std::set<std::string> names;
-  for (const std::string& file : options.files) {
+  for (const auto& [file, name] : inputs) {
     Job job{file, "", {}};
     if (!options.out_dir.empty()) {
-      const std::string name =
-          file == "-" ? "stdin.html" : std::filesystem::path(file).filename().string();
       job.target = (std::filesystem::path(options.out_dir) / name).string();
       std::error_code ec;
       if (!names.insert(name).second) {
@@ -133,6 +137,10 @@ ArticleArgs::Taken ArticleArgs::Take(const Args& args, std::size_t& i, int& stat
     options_done_ = true;
   } else if (arg == "--force") {
     files.replace_inputs = true;
+  } else if (arg == "-r" || arg == "--recursive") {
+    files.recursive = true;
+  } else if (arg == "-q" || arg == "--quiet") {
+    files.quiet = true;
   } else if (arg == "--replace-invalid") {
     files.encodings.replace_invalid = true;
   } else if (arg == "--db" || arg == "-o" || arg == "--input-encoding" ||
@@ -167,6 +175,10 @@ bool ArticleArgs::Finish(int& status) {
     status = UsageError(command_, "several files need -o DIR");
     return false;
   }
+  if (files.out_dir.empty() && std::any_of(files.files.begin(), files.files.end(), IsFolder)) {
+    status = UsageError(command_, "a folder needs -o DIR");
+    return false;
+  }
   if (db.empty()) db = ProgramDirectory() + "/" + kDatabaseFileName;
   return true;
 }
@@ -178,6 +190,12 @@ int ProcessArticles(std::string_view command, const ArticleFiles& options,
     ReportError(command, first.status());
     return 1;
   }
+  const Result<std::vector<ArticleInput>> inputs =
+      ExpandArticleInputs(options.files, options.recursive, options.out_dir);
+  if (!inputs.ok()) {
+    ReportError(command, inputs.status());
+    return 1;
+  }
   const bool batch = !options.out_dir.empty();
   if (batch) {
     if (Status made = MakeDirectories(options.out_dir); !made.ok()) {
@@ -185,10 +203,10 @@ int ProcessArticles(std::string_view command, const ArticleFiles& options,
       return 1;
     }
   }
-  const std::size_t total = options.files.size();
+  const std::size_t total = inputs->size();
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t workers = std::min<std::size_t>(total, options.jobs > 0 ? options.jobs : cores);
-  Batch run(command, options, PlanJobs(options));
+  Batch run(command, options, PlanJobs(options, *inputs));
   {
     std::vector<std::jthread> threads;
     for (std::size_t w = 1; w < workers; ++w) {

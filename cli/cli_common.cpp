@@ -23,11 +23,12 @@ const char* const kToolUsage =
 namespace {
 
 constexpr const char* kRewriteUsage =
-    "Usage: qinghe-cli rewrite [OPTIONS] [FILE...]\n"
+    "Usage: qinghe-cli rewrite [OPTIONS] [FILE|FOLDER...]\n"
     "\n"
     "Rewrites articles: exchanges synonyms from the word database, and optionally reverses\n"
     "the paragraphs, converts the script and shuffles the sentences. One input (standard\n"
     "input when no FILE or '-' is given) goes to standard output; several need -o DIR.\n"
+    "A FOLDER stands for its .html, .htm and .txt files (and needs -o DIR).\n"
     "A file whose line breaks are all LF (no CR anywhere) is read as if they were CR LF.\n"
     "\n"
     "Options:\n"
@@ -50,6 +51,9 @@ constexpr const char* kRewriteUsage =
     "  -o DIR                    write each result to DIR under its file's name (DIR is\n"
     "                            created when missing)\n"
     "  --force                   let a result replace its own input when that is in DIR\n"
+    "  -r, --recursive           search the subfolders of each FOLDER too; their results\n"
+    "                            go to the same subfolders of DIR\n"
+    "  -q, --quiet               no progress lines (errors and --stats are still written)\n"
     "  -j, --jobs N              rewrite N files at once (default: one per core); each\n"
     "                            result is the same whatever N\n"
     "  --input-encoding ENC      auto (default): the byte order mark's UTF-8 or UTF-16, else\n"
@@ -85,7 +89,7 @@ constexpr const char* kConvertUsage =
     "  -h, --help                show this help\n";
 
 constexpr const char* kLinksUsage =
-    "Usage: qinghe-cli links [OPTIONS] [FILE...]\n"
+    "Usage: qinghe-cli links [OPTIONS] [FILE|FOLDER...]\n"
     "       qinghe-cli links [--db PATH] --list\n"
     "       qinghe-cli links [--db PATH] --import FILE\n"
     "\n"
@@ -94,13 +98,17 @@ constexpr const char* kLinksUsage =
     "letters in any case) into its text b, or into <a href=\"c\" target=\"_blank\">b</a>\n"
     "when it has a link c. The rows apply in the list's order, each to the text as the\n"
     "rows before it left it. One input (standard input when no FILE or '-' is given) goes\n"
-    "to standard output; several need -o DIR.\n"
+    "to standard output; several need -o DIR. A FOLDER stands for its .html, .htm and\n"
+    ".txt files (and needs -o DIR).\n"
     "\n"
     "Options:\n"
     "  --db PATH                 database (default: rizevor.mdb beside the program)\n"
     "  -o DIR                    write each result to DIR under its file's name (DIR is\n"
     "                            created when missing)\n"
     "  --force                   let a result replace its own input when that is in DIR\n"
+    "  -r, --recursive           search the subfolders of each FOLDER too; their results\n"
+    "                            go to the same subfolders of DIR\n"
+    "  -q, --quiet               no progress lines (errors are still written)\n"
     "  --input-encoding ENC      auto (default): the byte order mark's UTF-8 or UTF-16, else\n"
     "                            UTF-8 when the file is valid UTF-8 and not plain ASCII, else\n"
     "                            gbk; a file with zero bytes and no mark is refused. Or gbk,\n"

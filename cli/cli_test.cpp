@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,13 +54,13 @@ TEST_F(CliStatusTest, EachCommandAnswersWithItsStatusAndReason) {
       // Help: on standard output, status 0.
       {{"help"}, 0, "", "Usage: qinghe-cli COMMAND [OPTIONS]"},
       {{"--help"}, 0, "", "Usage: qinghe-cli COMMAND [OPTIONS]"},
-      {{"help", "rewrite"}, 0, "", "Usage: qinghe-cli rewrite [OPTIONS] [FILE...]"},
-      {{"rewrite", "--help"}, 0, "", "Usage: qinghe-cli rewrite [OPTIONS] [FILE...]"},
+      {{"help", "rewrite"}, 0, "", "Usage: qinghe-cli rewrite [OPTIONS] [FILE|FOLDER...]"},
+      {{"rewrite", "--help"}, 0, "", "Usage: qinghe-cli rewrite [OPTIONS] [FILE|FOLDER...]"},
       {{"convert", "-h"}, 0, "", "Usage: qinghe-cli convert --mode 3|4 [OPTIONS] [FILE]"},
       {{"db", "--help"}, 0, "", "Usage: qinghe-cli db SUBCOMMAND [OPTIONS]"},
       {{"db", "build", "-h"}, 0, "", "Usage: qinghe-cli db build --synonyms LIST"},
       {{"help", "db", "build"}, 0, "", "Usage: qinghe-cli db build --synonyms LIST"},
-      {{"links", "--help"}, 0, "", "Usage: qinghe-cli links [OPTIONS] [FILE...]"},
+      {{"links", "--help"}, 0, "", "Usage: qinghe-cli links [OPTIONS] [FILE|FOLDER...]"},
       {{"help", "links"}, 0, "", "qinghe-cli links [--db PATH] --import FILE"},
       {{"--version"}, 0, "", std::string("qinghe-cli ") + kVersion},
       // Usage errors: status 2.
@@ -300,17 +301,39 @@ TEST_F(CliStatusTest, AWriteErrorOnStandardOutputIsNamedWithItsCause) {
       {{"rewrite", "--help"}, "qinghe-cli: "},
       {{"--version"}, "qinghe-cli: "},
   };
-  const std::vector<std::pair<CliStdout, std::string>> outputs = {
-      {CliStdout::kDevFull, "No space left on device"},
-      {CliStdout::kClosedPipe, "Broken pipe"},
-  };
-  for (const auto& [output, cause] : outputs) {
+  for (const Command& command : commands) {
+    const CliRun r = RunCli(command.args, "", {CliStdout::kDevFull});
+    EXPECT_EQ(r.status, 1) << command.prefix << "\n" << r.err;
+    EXPECT_EQ(FirstLine(r.err), command.prefix + "standard output: No space left on device");
+  }
+  // A reader that went away (`qinghe-cli rewrite big.html | head`) ends the program as it
+  // ends cat: by SIGPIPE, without a word, also when the parent left SIGPIPE ignored.
+  for (const bool ignored : {false, true}) {
     for (const Command& command : commands) {
-      const CliRun r = RunCli(command.args, "", {output});
-      EXPECT_EQ(r.status, 1) << command.prefix << cause << "\n" << r.err;
-      EXPECT_EQ(FirstLine(r.err), command.prefix + "standard output: " + cause);
+      CliSetup setup;
+      setup.out = CliStdout::kClosedPipe;
+      setup.sigpipe_ignored = ignored;
+      const CliRun r = RunCli(command.args, "", setup);
+      EXPECT_EQ(r.signal, SIGPIPE) << command.prefix << " status " << r.status << "\n" << r.err;
+      EXPECT_EQ(r.err, "") << command.prefix;
     }
   }
+}
+
+// The same through a shell pipeline with head, as a user types it: the pipeline succeeds
+// and nothing but head's lines is written.
+TEST_F(CliStatusTest, RewriteIntoHeadEndsQuietly) {
+  const std::string list = dir_ + "/list.txt", db = dir_ + "/words.mdb";
+  std::ofstream(list) << "美丽\t漂亮\n";
+  ASSERT_EQ(RunCli({"db", "build", "--synonyms", list, "--out", db}).status, 0);
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "美丽的花。\n";
+  const std::string article = dir_ + "/big.html", err = dir_ + "/err";
+  std::ofstream(article, std::ios::binary) << Gbk(text);
+  const std::string command = std::string("'") + QINGHE_CLI + "' rewrite --db '" + db + "' '" +
+                              article + "' 2>'" + err + "' | head -n 2 >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Slurp(err), "");
 }
 
 TEST_F(CliStatusTest, AnInputThatIsNoRegularFileIsRefusedAtOnce) {

@@ -145,6 +145,13 @@ TEST_F(LinksCommandTest, TreatsFilesAsRewriteDoes) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(std::filesystem::exists(out + "/one.html"));
   EXPECT_NE(r.err.find("qinghe-cli links: 1 of 2 files failed"), std::string::npos) << r.err;
+
+  // A folder stands for its articles, as with rewrite; -q leaves out the progress lines.
+  std::filesystem::remove_all(out);
+  r = RunCli({"links", "--db", path_, "-q", "-r", "-o", out, dir_ + "/sub"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Slurp(out + "/two.htm"), "优化 " + link);
 }
 
 TEST_F(LinksCommandTest, ListAndImportRoundTrip) {

@@ -76,9 +76,12 @@ int RunTool(Args args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A closed pipe on standard output is reported as a write error ("Broken pipe") instead
-  // of ending the program without a word.
-  std::signal(SIGPIPE, SIG_IGN);
+  // A reader that stops early (`qinghe-cli rewrite big.html | head`) ends the program
+  // quietly, as it ends cat: the write into the closed pipe raises SIGPIPE, whose default
+  // action ends the process. Set here because the parent may have left it ignored, which
+  // would turn the closed pipe into a "Broken pipe" error. Every other write error is still
+  // named with its cause.
+  std::signal(SIGPIPE, SIG_DFL);
   try {
     return RunTool(Args(argv + 1, argv + argc));
   } catch (const std::bad_alloc&) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "gbk_literal.h"
 #include "run_cli.h"
@@ -86,6 +88,87 @@ TEST_F(RewriteCommandTest, BatchWritesEachResultAndGoesOnPastFailures) {
   EXPECT_EQ(Slurp(out + "/a.html"), Gbk("漂亮"));
   EXPECT_EQ(Slurp(out + "/b.html"), Gbk("快乐"));
   EXPECT_FALSE(fs::exists(out + "/missing.html"));
+}
+
+// A folder of articles: its .html, .htm and .txt files (any letter case, hidden ones left
+// out), its subfolders only with -r, each result under its path below the folder.
+TEST_F(RewriteCommandTest, AFolderStandsForItsArticles) {
+  const std::string in = dir_ + "/in";
+  fs::create_directories(in + "/sub/deeper");
+  fs::create_directories(in + "/.hidden");
+  for (const char* name : {"a.html", "b.HTM", "c.txt", "notes.md", ".draft.html", "sub/d.html",
+                           "sub/deeper/e.htm", ".hidden/f.html"}) {
+    std::ofstream(in + "/" + name) << Gbk("美丽");
+  }
+
+  struct Case {
+    std::vector<std::string> flags;
+    std::vector<std::string> written;  // below the output folder
+  };
+  const Case cases[] = {
+      {{}, {"a.html", "b.HTM", "c.txt"}},
+      {{"-r"}, {"a.html", "b.HTM", "c.txt", "sub/d.html", "sub/deeper/e.htm"}},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir_ + "/out" + std::to_string(c.flags.size());
+    std::vector<std::string> args = c.flags;
+    args.insert(args.end(), {"-o", out, in});
+    const CliRun r = Rewrite(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+      if (!entry.is_regular_file()) continue;
+      written.push_back(entry.path().lexically_relative(out).string());
+      EXPECT_EQ(Slurp(entry.path().string()), Gbk("漂亮")) << entry.path();
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.written);
+    EXPECT_NE(r.err.find("[" + std::to_string(c.written.size()) + "/" +
+                         std::to_string(c.written.size()) + "] "),
+              std::string::npos)
+        << r.err;
+  }
+}
+
+TEST_F(RewriteCommandTest, FolderMistakesAreTold) {
+  const std::string in = dir_ + "/in", empty = dir_ + "/empty";
+  fs::create_directories(in + "/sub");
+  fs::create_directories(empty);
+  std::ofstream(in + "/a.html") << Gbk("美丽");
+
+  // A folder gives files that need an output folder.
+  CliRun r = Rewrite({in});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("a folder needs -o DIR"), std::string::npos) << r.err;
+  // A folder without articles is an error, not a quiet success.
+  r = Rewrite({"-o", dir_ + "/out", empty});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "qinghe-cli rewrite: " + empty +
+                       ": holds no .html, .htm or .txt file (-r searches its subfolders too)\n");
+  EXPECT_FALSE(fs::exists(dir_ + "/out"));
+  // An output folder inside the folder is not read again as input on the next run.
+  for (int run = 0; run < 2; ++run) {
+    r = Rewrite({"-r", "-q", "-o", in + "/sub/out", in});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_TRUE(fs::exists(in + "/sub/out/a.html"));
+  EXPECT_FALSE(fs::exists(in + "/sub/out/sub"));
+}
+
+// -q leaves out the progress lines only: errors and --stats are still written.
+TEST_F(RewriteCommandTest, QuietLeavesOutTheProgressLines) {
+  const std::string a = Article("a.html", "美丽");
+  const std::string b = Article("b.html", "开心");
+  const std::string out = dir_ + "/out";
+  CliRun r = Rewrite({"-q", "-o", out, a, b});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  r = Rewrite({"--quiet", "--stats", "-j", "1", "-o", out, "--force", a, dir_ + "/missing.html"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find("[1/2]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(a + ": 替换 1 处"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("missing.html"), std::string::npos) << r.err;
 }
 
 // UTF-16 bytes (little-endian, with its mark) of UTF-8 text, made by the test itself.

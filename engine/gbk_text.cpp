@@ -208,7 +208,7 @@ GbkText CharFromCode(int code) {
 
 GbkText SpaceText(int n) { return n < 1 ? GbkText() : GbkText(static_cast<std::size_t>(n), ' '); }
 
-double ParseNumber(std::string_view text) {
+std::optional<double> ReadLeadingNumber(std::string_view text) {
   std::string ascii;
   ascii.reserve(text.size());
   std::size_t pos = 0;
@@ -248,7 +248,7 @@ double ParseNumber(std::string_view text) {
     ++j;
     while (is_digit(j)) ++j, ++digits;
   }
-  if (digits == 0) return 0.0;
+  if (digits == 0) return std::nullopt;
   if (j < ascii.size() && (ascii[j] == 'e' || ascii[j] == 'E')) {
     std::size_t e = j + 1;
     if (e < ascii.size() && (ascii[e] == '+' || ascii[e] == '-')) ++e;
@@ -259,6 +259,8 @@ double ParseNumber(std::string_view text) {
   }
   return std::strtod(ascii.substr(i, j - i).c_str(), nullptr);
 }
+
+double ParseNumber(std::string_view text) { return ReadLeadingNumber(text).value_or(0.0); }
 
 float ParseFloat(std::string_view text) { return static_cast<float>(ParseNumber(text)); }
 

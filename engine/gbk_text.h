@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,8 @@ GbkText SpaceText(int n);
 // Reads the number at the start of the text after mapping full-width ASCII forms to
 // ASCII; a text that does not start with a number gives 0.
 double ParseNumber(std::string_view text);
+// The same number, or nothing when the text does not start with one.
+std::optional<double> ReadLeadingNumber(std::string_view text);
 float ParseFloat(std::string_view text);
 
 ByteSeq ToBytes(std::string_view text);

@@ -157,6 +157,16 @@ TEST(ParseNumberTest, ReadsLeadingDecimalNumberAfterFullWidthMapping) {
   EXPECT_FLOAT_EQ(ParseFloat("3.1"), 3.1f);
 }
 
+// The same reading, telling "no number" apart from a zero.
+TEST(ParseNumberTest, ReadLeadingNumberTellsNoNumberFromZero) {
+  EXPECT_EQ(ReadLeadingNumber("0"), 0.0);
+  EXPECT_EQ(ReadLeadingNumber(Gbk("３．１\r\nx")), 3.1);
+  EXPECT_EQ(ReadLeadingNumber("1e39"), 1e39);
+  for (const char* text : {"", "abc", "inf", "nan", "-", ".", " e5"}) {
+    EXPECT_EQ(ReadLeadingNumber(text), std::nullopt) << text;
+  }
+}
+
 TEST(RandomTest, RangeRulesAndReproducibleSeeding) {
   EXPECT_EQ(RandomInRange(1, 1), 1);
   EXPECT_EQ(RandomInRange(-5, 0), 0);

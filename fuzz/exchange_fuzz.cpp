@@ -1,12 +1,11 @@
 // The synonym exchange: the indexed path, with its normal pieces and with tiny pieces
 // whose seams the matches cross, gives exactly the row-by-row result for any text and any
 // word list (words cut at a zero byte, as a stored word is).
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "fuzz_check.h"
+#include "fuzz_input.h"
 #include "synonym_index.h"
 #include "synonyms.h"
 
@@ -20,7 +19,7 @@ constexpr std::size_t kMostTextBytes = 1 << 16;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qinghe;
-  FuzzedDataProvider input(data, size);
+  FuzzInput input(data, size);
   std::vector<SynonymPair> pairs(input.ConsumeIntegralInRange<std::size_t>(0, 24));
   for (auto& [a, b] : pairs) {
     a = BytesToText(input.ConsumeRandomLengthString(6));

@@ -2,20 +2,19 @@
 // its order is a permutation of the sentences, and the result holds each sentence once,
 // followed by "。" and CR LF. The break normalisation, with and without reversing, runs on
 // any text.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <vector>
 
 #include "fuzz_check.h"
+#include "fuzz_input.h"
 #include "gbk_text.h"
 #include "reorder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qinghe;
-  FuzzedDataProvider input(data, size);
+  FuzzInput input(data, size);
   const std::uint32_t seed = input.ConsumeIntegral<std::uint32_t>();
   const GbkText text = BytesToText(input.ConsumeRemainingBytesAsString());
 

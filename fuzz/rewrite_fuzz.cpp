@@ -58,7 +58,7 @@ RewriteSession& Session() {
       const auto a = Utf8ToGbk(line.substr(0, tab)), b = Utf8ToGbk(line.substr(tab + 1));
       if (a && b) pairs.emplace_back(Unscramble(*a), Unscramble(*b));  // XOR scrambles too
     }
-    Result<ByteSeq> image = BuildDatabaseImage(pairs, kDatabasePassword, "");
+    Result<ByteSeq> image = BuildDatabaseImage(pairs, kDatabasePassword);
     QINGHE_FUZZ_CHECK(image.ok() && pairs.size() > 1000);
     std::ofstream(DatabasePath(), std::ios::binary) << *image;
     std::atexit([] { std::filesystem::remove(DatabasePath()); });

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "database.h"
+#include "fuzz_check.h"
 #include "rewrite_session.h"
 
 namespace {
@@ -56,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   if (auto session = RewriteSession::Open(path); session.ok()) {
-    (*session)->Pairs();
+    // The word pairs are read, or their failure is reported with a reason.
+    const auto pairs = (*session)->Pairs();
+    QINGHE_FUZZ_CHECK(pairs.ok() || !pairs.status().message().empty());
     ReadAll((*session)->Cursor(), "th", {"id", "a", "b", "c", "d"});
     ReadAll((*session)->Cursor(), "ck", {"no", "a", "b"});
   }

@@ -70,6 +70,7 @@ struct Transfer {
   bool connected = false;
   std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
   curl_off_t uploaded = 0;
+  bool too_large = false;
   ByteSeq body;
   ByteSeq raw_headers;
 
@@ -84,7 +85,10 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
   for (std::size_t done = 0; done < n; done += kHttpReadBlock) {
     ProcessPendingEventsThrottled();
     const std::size_t block = std::min(kHttpReadBlock, n - done);
-    if (transfer.body.size() + block > kHttpMaxBody) return 0;  // fails the transfer
+    if (transfer.body.size() + block > kHttpMaxBody) {
+      transfer.too_large = true;
+      return 0;  // fails the transfer
+    }
     transfer.body.append(data + done, block);
   }
   return n;
@@ -128,18 +132,42 @@ struct CurlDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// Runs the transfer; true when the whole response arrived.
-bool Perform(const HttpCall& call, const UrlParts& parts, std::string_view method,
-             std::string_view headers, std::chrono::milliseconds timeout, Transfer& transfer) {
-  if (parts.host.empty() || !std::all_of(parts.host.begin(), parts.host.end(), IsHostByte)) {
-    return false;
+// How a transfer that libcurl ended with `result` ended.
+HttpOutcome OutcomeOf(CURLcode result, const Transfer& transfer) {
+  switch (result) {
+    case CURLE_OK:
+      return HttpOutcome::kComplete;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpOutcome::kNoConnection;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpOutcome::kTimedOut;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return transfer.stop.stop_requested() ? HttpOutcome::kStopped : HttpOutcome::kTimedOut;
+    case CURLE_WRITE_ERROR:
+      return transfer.too_large ? HttpOutcome::kTooLarge : HttpOutcome::kBroken;
+    default:
+      return HttpOutcome::kBroken;
   }
-  if (parts.port < 0 || parts.port > 65535 || !IsPlainToken(parts.object)) return false;
-  if (call.use_proxy && (call.proxy.empty() || !IsPlainToken(call.proxy))) return false;
+}
+
+// Runs the transfer; sets call.outcome and call.status_code.
+void Perform(HttpCall& call, const UrlParts& parts, std::chrono::milliseconds timeout,
+             Transfer& transfer) {
+  call.outcome = HttpOutcome::kNotSent;
+  call.status_code = 0;
+  if (parts.host.empty() || !std::all_of(parts.host.begin(), parts.host.end(), IsHostByte)) {
+    return;
+  }
+  if (parts.port < 0 || parts.port > 65535 || !IsPlainToken(parts.object)) return;
+  if (call.use_proxy && (call.proxy.empty() || !IsPlainToken(call.proxy))) return;
+  const std::string_view method = call.method;
+  const std::string_view headers = call.headers;
 
   InitCurlOnce();
   const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) return false;
+  if (!curl) return;
   CURL* const h = curl.get();
 
   const int port = parts.port == 0 ? kDefaultPort : parts.port;
@@ -180,6 +208,9 @@ bool Perform(const HttpCall& call, const UrlParts& parts, std::string_view metho
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout.count()));
+  if (call.deadline.count() > 0) {
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(call.deadline.count()));
+  }
   if (!is_get) {
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_text.c_str());
     curl_easy_setopt(h, CURLOPT_POST, 1L);
@@ -198,7 +229,10 @@ bool Perform(const HttpCall& call, const UrlParts& parts, std::string_view metho
   const CURLcode result = curl_easy_perform(h);
   // The read that finds the end of the body is a read like the others.
   ProcessPendingEventsThrottled();
-  return result == CURLE_OK;
+  long status_code = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status_code);
+  call.status_code = static_cast<int>(status_code);
+  call.outcome = OutcomeOf(result, transfer);
 }
 
 }  // namespace
@@ -234,7 +268,8 @@ GbkText CurlHttpClient::HttpRequest(HttpCall& call) const {
   Transfer transfer;
   transfer.stall_limit = timeout_;
   transfer.stop = call.stop;
-  const bool complete = Perform(call, parts, call.method, call.headers, timeout_, transfer);
+  Perform(call, parts, timeout_, transfer);
+  const bool complete = call.outcome == HttpOutcome::kComplete;
   if (call.want_raw_headers) {
     const GbkText raw = BytesToText(transfer.raw_headers);
     call.raw_headers = raw.empty() || raw.size() + 1 > kRawHeaderBuffer

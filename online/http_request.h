@@ -36,6 +36,17 @@ struct UrlParts {
 
 UrlParts SplitUrl(std::string_view url);
 
+// How a request ended.
+enum class HttpOutcome {
+  kComplete,      // the whole response arrived (whatever its status code)
+  kNotSent,       // the URL or the proxy cannot be sent as written; nothing went out
+  kNoConnection,  // the connection was refused, or the host could not be found
+  kTimedOut,      // connecting, sending or receiving stalled, or the deadline passed
+  kTooLarge,      // the body grew past kHttpMaxBody
+  kBroken,        // the response ended early or was not HTTP
+  kStopped,       // a stop was requested
+};
+
 // One request and what comes back besides the body.
 struct HttpCall {
   // The resource; "http://" is optional. A host other than letters, digits, ".", "-" and
@@ -65,6 +76,14 @@ struct HttpCall {
   GbkText raw_headers;
   // A stop request abandons the request within about a second: the result is empty.
   std::stop_token stop;
+  // The longest the whole call may take, answer included, however slowly the bytes come;
+  // zero: only the time-outs apply.
+  std::chrono::milliseconds deadline{0};
+  // Out: how the call ended, and the status code of the response (0 when none came). The
+  // body is returned whatever they say; a caller that must tell an answer from a failure
+  // looks at them.
+  HttpOutcome outcome = HttpOutcome::kNotSent;
+  int status_code = 0;
 };
 
 // Fetches HTTP resources. The update check takes it as a parameter so that tests can
@@ -74,8 +93,8 @@ class HttpClient {
   virtual ~HttpClient() = default;
   // Sends the request and returns the response body (whatever the status code) up to its
   // first zero byte; the empty text on every failure. Updates call.method,
-  // call.headers and call.raw_headers as HttpCall describes. Safe on any thread, also
-  // nested in another call.
+  // call.headers, call.raw_headers, call.outcome and call.status_code as HttpCall
+  // describes. Safe on any thread, also nested in another call.
   virtual GbkText HttpRequest(HttpCall& call) const = 0;
 };
 

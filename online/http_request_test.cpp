@@ -118,6 +118,8 @@ TEST_P(RequestMethodTest, SendsExactRequest) {
   call.method = c.method;
   call.body = c.body;
   EXPECT_EQ(Fetch(call), "ok");
+  EXPECT_EQ(call.outcome, HttpOutcome::kComplete);
+  EXPECT_EQ(call.status_code, 200);
   EXPECT_EQ(call.method, c.sent_verb);
 
   std::string headers =
@@ -189,6 +191,9 @@ TEST(HttpRequestTest, ErrorStatusBodyIsReturned) {
   });
   HttpCall call = CallFor(Url(server, "/missing"));
   EXPECT_EQ(Fetch(call), "no such page");
+  // Told beside the body, for the callers that must tell an answer from an error page.
+  EXPECT_EQ(call.outcome, HttpOutcome::kComplete);
+  EXPECT_EQ(call.status_code, 404);
 }
 
 TEST(HttpRequestTest, BodyIsCutAtFirstZeroByte) {
@@ -252,6 +257,7 @@ TEST(HttpRequestTest, TruncatedBodyGivesEmptyText) {
   });
   HttpCall call = CallFor(Url(server, "/"));
   EXPECT_EQ(Fetch(call), "");
+  EXPECT_EQ(call.outcome, HttpOutcome::kBroken);
 }
 
 TEST(HttpRequestTest, BodyAboveTheLimitGivesEmptyText) {
@@ -262,8 +268,11 @@ TEST(HttpRequestTest, BodyAboveTheLimitGivesEmptyText) {
   });
   HttpCall over = CallFor(Url(server, "/over"));
   EXPECT_EQ(Fetch(over), "");
+  EXPECT_EQ(over.outcome, HttpOutcome::kTooLarge);
   HttpCall at = CallFor(Url(server, "/at"));
   EXPECT_EQ(Fetch(at).size(), kHttpMaxBody);
+  EXPECT_EQ(at.outcome, HttpOutcome::kComplete);
+  EXPECT_EQ(at.status_code, 200);
 }
 
 // ---- Raw headers ----
@@ -320,6 +329,8 @@ TEST(HttpRequestTest, ClosedPortGivesEmptyTextAndSpacesForRawHeaders) {
   call.want_raw_headers = true;
   EXPECT_EQ(Fetch(call), "");
   EXPECT_EQ(call.raw_headers, std::string(1024, ' '));
+  EXPECT_EQ(call.outcome, HttpOutcome::kNoConnection);
+  EXPECT_EQ(call.status_code, 0);
 }
 
 TEST(HttpRequestTest, ServerThatNeverAnswersIsGivenUp) {
@@ -330,6 +341,27 @@ TEST(HttpRequestTest, ServerThatNeverAnswersIsGivenUp) {
   // The shortened stall limit applied, not the 18 s of the program.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
   EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(call.outcome, HttpOutcome::kTimedOut);
+}
+
+// A body that keeps coming, a byte at a time, never stalls long enough for the stall
+// limit: the call's deadline ends it.
+TEST(HttpRequestTest, DeadlineEndsASlowDrip) {
+  LoopbackHttpServer server([](const std::string&) {
+    LoopbackHttpServer::Reply reply("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" +
+                                    std::string(5000, 'x'));
+    reply.drip = milliseconds(20);
+    return reply;
+  });
+  HttpCall call = CallFor(Url(server, "/v"));
+  call.deadline = milliseconds(500);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Fetch(call), "");
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed, milliseconds(450));
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+  EXPECT_EQ(call.outcome, HttpOutcome::kTimedOut);
+  EXPECT_EQ(call.status_code, 200);
 }
 
 // Part of the body, then nothing: the stall limit gives up, and the part is not taken for
@@ -400,6 +432,7 @@ TEST(HttpRequestTest, StopRequestAbandonsTheCall) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Fetch(call), "");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_EQ(call.outcome, HttpOutcome::kStopped);
   stopper.join();
 }
 
@@ -421,6 +454,7 @@ TEST_P(RefusedUrlTest, NothingIsSent) {
   HttpCall call = CallFor(url);
   EXPECT_EQ(Fetch(call), "");
   EXPECT_TRUE(server.requests().empty());
+  EXPECT_NE(call.outcome, HttpOutcome::kComplete);
 }
 
 INSTANTIATE_TEST_SUITE_P(

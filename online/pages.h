@@ -1,11 +1,14 @@
-// The help and about pages that the window shows in its result pane.
+// The help and about pages that the window shows in its result pane, and where the online
+// services go.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "gbk_text.h"
+#include "qinghe_version.h"
 
 namespace qinghe {
 
@@ -18,7 +21,27 @@ extern const std::array<unsigned char, kAboutPageSize> kScrambledAboutPage;
 // every "版本号" replaced by kVersion. Built afresh on every call.
 GbkText AboutPageHtml();
 
-// The maker's online help page: "http://", kHelpHost, "/archiver/?fid-14.html".
-std::string HelpPageUrl();
+// The maker's online help page: "http://", the help forum's host (kHelpHost unless
+// given), "/archiver/?fid-14.html".
+std::string HelpPageUrl(std::string_view help_host = kHelpHost);
+
+// The page shown instead of the help page when it cannot be loaded (UTF-8 HTML): says so
+// and gives its address `url`, escaped, as a link.
+std::string HelpUnavailableHtml(std::string_view url);
+
+// The environment variables that name other hosts for the update server and the help
+// forum than the build's (a mirror, a test server).
+inline constexpr char kUpdateHostVariable[] = "QINGHE_UPDATE_HOST";
+inline constexpr char kHelpHostVariable[] = "QINGHE_HELP_HOST";
+
+// True for what the build accepts as a host: letters, digits, "." and "-", and optionally
+// ":" and a port of digits.
+bool IsHostWithPort(std::string_view text);
+
+// The host that the environment variable `variable` names, or `build_host` when it is not
+// set or empty. A value that is not a host (IsHostWithPort) is not used: `build_host` is
+// returned and `rejected` receives a line that says so.
+std::string HostFromEnvironment(const char* variable, std::string_view build_host,
+                                std::string& rejected);
 
 }  // namespace qinghe

@@ -27,6 +27,15 @@ inline constexpr char kNewVersionMessage[] = "发现有新版本，点击确实�
 inline constexpr char kCurrentVersionMessage[] = "当前版本已是最新版，无须更新";
 // Followed by the updater's path.
 inline constexpr char kUpdaterFailedMessage[] = "无法启动升级程序：";
+// A check the user asked for that could not be completed: no connection, no answer in
+// time, an answer cut short.
+inline constexpr char kNoConnectionMessage[] = "无法连接升级服务器，请稍后再试";
+// An answer that holds no version: a status other than 200 (its code is put in), a body
+// too large, a text that does not begin with a finite number.
+inline constexpr char kNoVersionMessage[] = "升级服务器的回答不是版本号，请稍后再试";
+
+// The longest one check may take, from connecting to the end of the answer.
+inline constexpr std::chrono::milliseconds kUpdateCheckDeadline{5000};
 
 // What the check needs of the platform. Each call comes on the thread that runs the check:
 // the window's thread for a check the user asked for, the update thread at start-up.
@@ -51,22 +60,27 @@ class UpdateUi {
 // UpdateCheckRequested is the only state they share.
 class UpdateChecker {
  public:
-  // `client` fetches the version from "http://" + `update_host` + kUpdatePath; the updater
-  // lives in `program_dir`; `version` is the program's own. `client` must outlive this.
+  // `client` fetches the version from "http://" + `update_host` + kUpdatePath, giving up
+  // after `deadline`; the updater lives in `program_dir`; `version` is the program's own.
+  // `client` must outlive this.
   UpdateChecker(const HttpClient& client, std::string program_dir,
-                std::string update_host = kUpdateHost, std::string version = kVersion);
+                std::string update_host = kUpdateHost, std::string version = kVersion,
+                std::chrono::milliseconds deadline = kUpdateCheckDeadline);
 
   // The menu item "在线升级": sets UpdateCheckRequested, then runs CheckForUpdate.
-  void CheckOnRequest(UpdateUi& ui);
+  void CheckOnRequest(UpdateUi& ui, std::stop_token stop = {});
 
-  // One check. Reads the published text, unscrambles it and reads the number at its start
-  // (ParseFloat: single precision; a text without a number, an empty body or a failed
-  // request read as 0). When that number is above the own version: shows
+  // One check. Reads the published text; only a whole answer with status 200 whose
+  // unscrambled text begins with a number that is finite in single precision (ParseFloat)
+  // gives a published version. When that number is above the own version: shows
   // kNewVersionMessage and, unless a stop was requested meanwhile, starts the updater and
   // ends the program, or shows kUpdaterFailedMessage with the path when the updater did not
   // start (the program then keeps running). Otherwise, when UpdateCheckRequested is set,
-  // clears it and shows kCurrentVersionMessage, so that of two checks running at once only
-  // one says so. A stop request abandons the fetch at once and the check does nothing.
+  // clears it and says what the check found: kCurrentVersionMessage for a version that is
+  // not higher, kNoConnectionMessage or kNoVersionMessage for a check that could not be
+  // completed; so that of two checks running at once only one says so. Without the flag (at
+  // start-up) nothing is said. A stop request abandons the fetch at once and the check
+  // does nothing.
   void CheckForUpdate(UpdateUi& ui, std::stop_token stop = {});
 
  private:
@@ -74,6 +88,7 @@ class UpdateChecker {
   std::string updater_path_;
   std::string update_url_;
   std::string version_;
+  std::chrono::milliseconds deadline_;
   // Set by CheckOnRequest; cleared by the check that reports the version as current.
   std::atomic<bool> update_check_requested_{false};
 };

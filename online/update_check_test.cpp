@@ -42,6 +42,8 @@ class RecordingUi : public UpdateUi {
 
 const Message kNewVersion{"升级", "发现有新版本，点击确实更新软件"};
 const Message kCurrentVersion{"升级", "当前版本已是最新版，无须更新"};
+const Message kNoConnection{"升级", "无法连接升级服务器，请稍后再试"};
+const Message kNoVersion{"升级", "升级服务器的回答不是版本号，请稍后再试"};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -93,8 +95,12 @@ class UpdateCheckTest : public TempDirTest {
   }
 
   UpdateChecker Checker() const {
-    return UpdateChecker(client_, program_dir_, server_ ? server_->address() : "", "3.0");
+    return UpdateChecker(client_, program_dir_, server_ ? server_->address() : "", "3.0",
+                         kDeadline);
   }
+
+  // Short, so that the checks that wait for it do not hold the tests up.
+  static constexpr std::chrono::milliseconds kDeadline{1500};
 
   CurlHttpClient client_;
   std::unique_ptr<LoopbackHttpServer> server_;
@@ -104,10 +110,12 @@ class UpdateCheckTest : public TempDirTest {
 
 enum class Mode { kStartup, kOnRequest };
 
+enum class Found { kNewer, kNotNewer, kNothing };
+
 struct VersionCase {
   const char* name;
   std::string published;  // plain text, before scrambling
-  bool newer;
+  Found found;
 };
 
 class PublishedVersionTest : public UpdateCheckTest,
@@ -126,28 +134,32 @@ TEST_P(PublishedVersionTest, DecidesUpdateAndMessages) {
 
   ASSERT_EQ(server_->requests().size(), 1u);
   EXPECT_TRUE(server_->requests()[0].starts_with("GET /0vovororiz/build.txt HTTP/1.1\r\n"));
-  if (version.newer) {
+  if (version.found == Found::kNewer) {
     EXPECT_EQ(ui_.messages, std::vector<Message>{kNewVersion});
     EXPECT_EQ(AwaitFile(dir_ + "/updater_args"), "1\n/vuv\n");
     EXPECT_EQ(ui_.exit_calls, 1);
   } else {
-    EXPECT_EQ(ui_.messages, mode == Mode::kOnRequest ? std::vector<Message>{kCurrentVersion}
-                                                     : std::vector<Message>{});
+    const Message told = version.found == Found::kNotNewer ? kCurrentVersion : kNoVersion;
+    EXPECT_EQ(ui_.messages,
+              mode == Mode::kOnRequest ? std::vector<Message>{told} : std::vector<Message>{});
     EXPECT_EQ(ui_.start_calls, 0);
     EXPECT_EQ(ui_.exit_calls, 0);
   }
 }
 
 const VersionCase kVersionCases[] = {
-    {"Higher", "3.1", true},
-    {"Same", "3.0", false},
-    {"Lower", "2.9", false},
-    {"NumericNotTextual", "10", true},
-    {"EqualInSinglePrecision", "3.0000001", false},
-    {"TextAfterNumberIgnored", "3.1\r\nnotes", true},
-    {"FullWidthDigits", Gbk("３．１"), true},
-    {"EmptyBody", "", false},
-    {"NotANumber", "<html>busy</html>", false},
+    {"Higher", "3.1", Found::kNewer},
+    {"Same", "3.0", Found::kNotNewer},
+    {"Lower", "2.9", Found::kNotNewer},
+    {"NumericNotTextual", "10", Found::kNewer},
+    {"EqualInSinglePrecision", "3.0000001", Found::kNotNewer},
+    {"TextAfterNumberIgnored", "3.1\r\nnotes", Found::kNewer},
+    {"FullWidthDigits", Gbk("３．１"), Found::kNewer},
+    // A check that learned no version says so; it is not taken for the current one.
+    {"EmptyBody", "", Found::kNothing},
+    {"NotANumber", "<html>busy</html>", Found::kNothing},
+    {"InfiniteInSinglePrecision", "1e39", Found::kNothing},
+    {"NotANumberWord", "nan", Found::kNothing},
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,23 +171,89 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(param_info.param) == Mode::kStartup ? "AtStartup" : "OnRequest");
     });
 
-TEST_F(UpdateCheckTest, ErrorPageIsNoNewVersion) {
-  Publish("9.9", "404 Not Found");  // a number, but in an error page: still read
-  UpdateChecker checker = Checker();
+// Servers that give no version, each met at start-up (silent) and on request (told, never
+// as the current version), within the check's deadline.
+struct FailureCase {
+  const char* name;
+  std::function<LoopbackHttpServer::Reply(const std::string&)> reply;  // none: refused
+  Message told;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedCheckTest : public UpdateCheckTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailedCheckTest, IsToldOnlyWhenAskedAndNeverAsCurrent) {
+  const FailureCase& c = GetParam();
   InstallUpdater();
-  checker.CheckForUpdate(ui_);
-  // The status is not looked at: the body is what counts.
-  EXPECT_EQ(ui_.messages, std::vector<Message>{kNewVersion});
+  ClosedLoopbackPort closed;
+  if (c.reply) server_ = std::make_unique<LoopbackHttpServer>(c.reply);
+  UpdateChecker checker(client_, program_dir_, c.reply ? server_->address() : closed.address(),
+                        "3.0", kDeadline);
+  for (const Mode mode : {Mode::kStartup, Mode::kOnRequest}) {
+    ui_.messages.clear();
+    const auto start = std::chrono::steady_clock::now();
+    if (mode == Mode::kStartup) {
+      checker.CheckForUpdate(ui_);
+    } else {
+      checker.CheckOnRequest(ui_);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kDeadline + std::chrono::seconds(2));
+    EXPECT_EQ(ui_.messages,
+              mode == Mode::kOnRequest ? std::vector<Message>{c.told} : std::vector<Message>{});
+  }
+  EXPECT_EQ(ui_.start_calls, 0);
+  EXPECT_EQ(ui_.exit_calls, 0);
 }
 
-TEST_F(UpdateCheckTest, NoServerLooksLikeCurrentVersion) {
-  ClosedLoopbackPort closed;
-  UpdateChecker checker(client_, program_dir_, closed.address(), "3.0");
-  checker.CheckForUpdate(ui_);
-  EXPECT_TRUE(ui_.messages.empty());
-  checker.CheckOnRequest(ui_);
-  EXPECT_EQ(ui_.messages, std::vector<Message>{kCurrentVersion});
+LoopbackHttpServer::Reply Scrambled(std::string_view plain, std::string_view status) {
+  return LoopbackHttpServer::Response(Unscramble(plain), status);
 }
+
+const FailureCase kFailureCases[] = {
+    {"ConnectionRefused", nullptr, kNoConnection},
+    {"NeverAnswers", [](const std::string&) { return LoopbackHttpServer::Silence(); },
+     kNoConnection},
+    // A byte every 50 ms of a long answer: it never ends within the deadline.
+    {"SlowDrip",
+     [](const std::string&) {
+       LoopbackHttpServer::Reply reply("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" +
+                                       Unscramble("3.1") + std::string(99997, ' '));
+       reply.drip = std::chrono::milliseconds(50);
+       return reply;
+     },
+     kNoConnection},
+    {"AnswerCutShort",
+     [](const std::string&) {
+       return LoopbackHttpServer::Reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n" +
+                                        Unscramble("3.1"));
+     },
+     kNoConnection},
+    // The version's own address, again and again: followed it would never end.
+    {"RedirectLoop",
+     [](const std::string&) {
+       return LoopbackHttpServer::Reply(
+           "HTTP/1.1 302 Found\r\nLocation: /0vovororiz/build.txt\r\nContent-Length: 0\r\n\r\n");
+     },
+     {"升级", "升级服务器的回答不是版本号（HTTP 302），请稍后再试"}},
+    // An error page that unscrambles to a higher number is no update.
+    {"ErrorPageWithANumber",
+     [](const std::string&) { return Scrambled("999", "404 Not Found"); },
+     {"升级", "升级服务器的回答不是版本号（HTTP 404），请稍后再试"}},
+    {"ServerError",
+     [](const std::string&) { return Scrambled("3.1", "500 Internal Server Error"); },
+     {"升级", "升级服务器的回答不是版本号（HTTP 500），请稍后再试"}},
+    {"OversizedBody",
+     [](const std::string&) {
+       return LoopbackHttpServer::Response(Unscramble("3.1") + std::string(kHttpMaxBody, ' '));
+     },
+     kNoVersion},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedCheckTest, testing::ValuesIn(kFailureCases),
+                         [](const testing::TestParamInfo<FailureCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 TEST_F(UpdateCheckTest, RequestFlagIsClearedByTheCheckThatReports) {
   Publish("3.0");
@@ -259,6 +337,8 @@ class FixedClient : public HttpClient {
   explicit FixedClient(GbkText body) : body_(std::move(body)) {}
   GbkText HttpRequest(HttpCall& call) const override {
     calls.push_back(call);
+    call.outcome = HttpOutcome::kComplete;
+    call.status_code = 200;
     return body_;
   }
   mutable std::vector<HttpCall> calls;
@@ -281,6 +361,7 @@ TEST(UpdateCheckDefaultsTest, AsksTheBuildsUpdateHostWithAPlainRequest) {
   EXPECT_EQ(call.headers, "");
   EXPECT_EQ(call.body, "");
   EXPECT_FALSE(call.want_raw_headers);
+  EXPECT_EQ(call.deadline, kUpdateCheckDeadline);
   // The published version equals the own one.
   EXPECT_EQ(ui.messages, std::vector<Message>{kCurrentVersion});
 }

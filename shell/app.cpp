@@ -6,10 +6,12 @@
 #include <QMessageBox>
 #include <QThread>
 #include <cstdio>
+#include <string>
 
 #include "gbk_text.h"
 #include "main_window.h"
 #include "message_box.h"
+#include "pages.h"
 #include "translations.h"
 
 namespace qinghe {
@@ -23,13 +25,26 @@ void InstallShellHooks() {
   });
 }
 
+OnlineSettings OnlineSettingsFromEnvironment() {
+  const auto host = [](const char* variable, const char* build_host) {
+    std::string rejected;
+    std::string chosen = HostFromEnvironment(variable, build_host, rejected);
+    if (!rejected.empty()) std::fprintf(stderr, "qinghe: %s\n", rejected.c_str());
+    return chosen;
+  };
+  OnlineSettings online;
+  online.update_host = host(kUpdateHostVariable, kUpdateHost);
+  online.help_url = HelpPageUrl(host(kHelpHostVariable, kHelpHost));
+  return online;
+}
+
 int RunProgram(int argc, char** argv) {
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   InstallChineseTranslations(application);
   InstallShellHooks();
-  OnlineSettings online;
+  OnlineSettings online = OnlineSettingsFromEnvironment();
   // A program run by the tests (the message-closing hook is set) asks no server.
   online.check_at_start = !qEnvironmentVariableIsSet("QINGHE_TEST_CLOSE_MESSAGES");
   MainWindow window(QCoreApplication::applicationDirPath(), online);

@@ -1,7 +1,14 @@
 // Start and end of the desktop program.
 #pragma once
 
+#include "main_window.h"
+
 namespace qinghe {
+
+// Where the online services go: the build's hosts, or those that the environment variables
+// QINGHE_UPDATE_HOST and QINGHE_HELP_HOST name; a value that is no host is not used, and a
+// line on standard error says so.
+OnlineSettings OnlineSettingsFromEnvironment();
 
 // Lets the engine handle the window's waiting events during long work. Needs the
 // application object.

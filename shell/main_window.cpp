@@ -12,17 +12,22 @@
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "controls_host.h"
 #include "exchange_highlight.h"
@@ -53,7 +58,8 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
       background_(Picture(QStringLiteral("background"))),
       online_(std::move(online)),
       updates_(std::make_unique<UpdateChecker>(http_, QFile::encodeName(program_dir).toStdString(),
-                                               online_.update_host)) {
+                                               online_.update_host, kVersion,
+                                               online_.update_deadline)) {
   setWindowTitle(QStringLiteral("青禾文章改写器"));
   setFixedSize(kWidth, kHeight);
   QFont window_font = font();
@@ -106,6 +112,14 @@ void MainWindow::CreateControls() {
   figures_->setStyleSheet(QStringLiteral("color: #3a7a3a;"));
   figures_->hide();
 
+  // While an update check that the user asked for runs.
+  checking_ = new QLabel(QStringLiteral("正在检查新版本…"), this);
+  checking_->setObjectName(QStringLiteral("标签_升级"));
+  checking_->setGeometry(416, 46, 120, 16);
+  checking_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  checking_->setStyleSheet(QStringLiteral("color: #3a7a3a;"));
+  checking_->hide();
+
   link_ = new QLabel(this);
   link_->setObjectName(QStringLiteral("超级链接框1"));
   link_->setGeometry(544, 48, 80, 16);
@@ -128,6 +142,12 @@ void MainWindow::CreateControls() {
   result_pane_ = CreateResultPane(result_page);
   result_pane_->setObjectName(QStringLiteral("互联网浏览器2"));
   result_pane_->setGeometry(1, 1, 606, 331);
+  connect(result_pane_->page(), &QWebEnginePage::loadingChanged, this,
+          &MainWindow::HelpPageLoading);
+  help_deadline_ = new QTimer(this);
+  help_deadline_->setSingleShot(true);
+  // A help page that has not loaded by then is stopped, and said to be unavailable.
+  connect(help_deadline_, &QTimer::timeout, result_pane_, &QWebEngineView::stop);
   tabs_->addTab(editor_page, QStringLiteral("文章编辑区"));
   tabs_->addTab(result_page, QStringLiteral("伪原创区"));
 
@@ -197,7 +217,8 @@ void MainWindow::CreateOptions() {
 void MainWindow::CreateSettingsMenu() {
   settings_menu_ = new QMenu(this);
   settings_menu_->setObjectName(QStringLiteral("设置菜单"));
-  settings_menu_->addAction(QStringLiteral("在线升级"), this, &MainWindow::CheckForUpdateOnRequest);
+  check_update_ = settings_menu_->addAction(QStringLiteral("在线升级"), this,
+                                            &MainWindow::CheckForUpdateOnRequest);
   settings_menu_->addSeparator();
   settings_menu_->addAction(QStringLiteral("保护词设置…"), this, &MainWindow::EditProtectedWords);
   mark_changes_ = settings_menu_->addAction(QStringLiteral("标出改动"));
@@ -237,7 +258,7 @@ Status MainWindow::RunCreatedSequence() {
   if (online_.check_at_start) {
     try {
       update_thread_ = std::jthread([this](std::stop_token stop) {
-        BackgroundUpdateUi ui(stop);
+        ThreadUpdateUi ui(stop, ThreadUpdateUi::Boxes::kModeless);
         updates_->CheckForUpdate(ui, stop);
       });
     } catch (const std::system_error&) {
@@ -403,17 +424,63 @@ void MainWindow::ShowSettingsMenu() {
 }
 
 void MainWindow::CheckForUpdateOnRequest() {
-  const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
-  if (!busy) return;
-  WindowUpdateUi ui;
-  updates_->CheckOnRequest(ui);
+  if (busy_.IsBusy() || checking_update_) return;
+  SetCheckingUpdate(true);
+  // The window may be gone when the thread's last word arrives.
+  const QPointer<MainWindow> window(this);
+  const auto answered = [window] {
+    if (window) window->checking_->hide();
+  };
+  const auto ended = [window] {
+    if (window) window->SetCheckingUpdate(false);
+  };
+  try {
+    request_thread_ = std::jthread([this, answered, ended](std::stop_token stop) {
+      ThreadUpdateUi ui(stop, ThreadUpdateUi::Boxes::kModal, answered);
+      updates_->CheckOnRequest(ui, stop);
+      QMetaObject::invokeMethod(qApp, ended, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    SetCheckingUpdate(false);
+    ShowMessageBox(QMessageBox::Information, QString::fromUtf8(kUpdateTitle),
+                   QString::fromUtf8(kNoConnectionMessage));
+  }
+}
+
+void MainWindow::SetCheckingUpdate(bool checking) {
+  checking_update_ = checking;
+  check_update_->setEnabled(!checking);
+  checking_->setVisible(checking);
 }
 
 void MainWindow::ShowHelpPage() {
   if (busy_.IsBusy()) return;
   const std::string url = online_.help_url.empty() ? HelpPageUrl() : online_.help_url;
-  result_pane_->setUrl(QUrl(QString::fromStdString(url)));
+  pending_help_ = QUrl(QString::fromStdString(url));
+  help_deadline_->start(online_.help_deadline);
+  result_pane_->setUrl(pending_help_);
   tabs_->setCurrentIndex(1);
+}
+
+void MainWindow::HelpPageLoading(const QWebEngineLoadingInfo& info) {
+  if (pending_help_.isEmpty() || info.url() != pending_help_ ||
+      info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+    return;
+  }
+  // The help page's load ended: loaded, failed, stopped at its deadline, or stopped by
+  // another page taking its place.
+  const bool failed =
+      info.status() == QWebEngineLoadingInfo::LoadFailedStatus ||
+      (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && !help_deadline_->isActive());
+  help_deadline_->stop();
+  const QUrl url = std::exchange(pending_help_, QUrl());
+  if (!failed) return;
+  // After the pane has finished telling of the ended load, which would otherwise be taken
+  // for the end of the next one.
+  QTimer::singleShot(0, this, [this, url] {
+    bridge_->ShowResultHtml(
+        QStringToGbk(QString::fromStdString(HelpUnavailableHtml(url.toString().toStdString()))));
+  });
 }
 
 void MainWindow::ShowAboutPage() {

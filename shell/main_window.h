@@ -3,7 +3,9 @@
 
 #include <QPoint>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "qinghe_version.h"
 #include "rewrite_session.h"
 #include "status.h"
+#include "update_check.h"
 
 class QAction;
 class QCheckBox;
@@ -26,19 +29,26 @@ class QMouseEvent;
 class QMovie;
 class QRadioButton;
 class QTabWidget;
+class QTimer;
+class QWebEngineLoadingInfo;
 class QWebEngineView;
 
 namespace qinghe {
 
 class PictureButton;
-class UpdateChecker;
 
-// Where the window's online services go. The defaults are the build's; tests point them at
-// a server on the loopback address.
+// The longest the help page may take to load before the window says it cannot be loaded.
+inline constexpr std::chrono::milliseconds kHelpPageDeadline{15000};
+
+// Where the window's online services go. The defaults are the build's; the program takes
+// the hosts from the environment when it names them, and tests point them at a server on
+// the loopback address.
 struct OnlineSettings {
   std::string update_host = kUpdateHost;
   std::string help_url;        // empty: the help page on the build's help forum
   bool check_at_start = true;  // run the update check once on the update thread at start-up
+  std::chrono::milliseconds update_deadline = kUpdateCheckDeadline;  // of each update check
+  std::chrono::milliseconds help_deadline = kHelpPageDeadline;
 };
 
 // The frameless 640 x 480 main window "青禾文章改写器" with its picture buttons, the tab
@@ -92,13 +102,18 @@ class MainWindow : public QWidget {
   // cannot be read is shown as the store's reason.
   void OpenReplacementList();
   void ApplyLinkReplacements();
-  // The settings menu under its button, and its three items: the update check on the
-  // window's thread (messages and the end of the program included); the help page and the
-  // about page in the result pane, tab 1. Refused while a long command runs.
+  // The settings menu under its button, and its items. The update check runs on a thread
+  // of its own while the window stays usable, with the note "正在检查新版本…" in the tool bar
+  // until its answer comes (a modal message; or the end of the program); a second request
+  // while one runs is refused. The help page loads in the result pane, tab 1; when it cannot
+  // be loaded (or has not loaded within the deadline) a page of ours says so and gives its
+  // address. The about page shows in the result pane, tab 1. Refused while a long command
+  // runs.
   void ShowSettingsMenu();
   // "保护词设置…": edits the stored protected words in a modal dialog.
   void EditProtectedWords();
   void CheckForUpdateOnRequest();
+  bool IsCheckingForUpdate() const { return checking_update_; }
   void ShowHelpPage();
   void ShowAboutPage();
 
@@ -123,6 +138,11 @@ class MainWindow : public QWidget {
   void ApplyShape();
   void RegisterTooltips();
   void SetLoadingVisible(bool visible);
+  // Shows or ends the state of a running update check that the user asked for.
+  void SetCheckingUpdate(bool checking);
+  // Watches the result pane's loads for the end of a pending help page load, and shows
+  // our page in its place when it failed or was stopped at its deadline.
+  void HelpPageLoading(const QWebEngineLoadingInfo& info);
   void ShowFigures(const ExchangeReport& report);
   // Window moves by dragging: a left press on a move handle starts one.
   bool BeginMove(QMouseEvent* event);
@@ -158,6 +178,12 @@ class MainWindow : public QWidget {
   QComboBox* mode_ = nullptr;
   QMenu* settings_menu_ = nullptr;
   QAction* mark_changes_ = nullptr;
+  QAction* check_update_ = nullptr;
+  QLabel* checking_ = nullptr;
+  QTimer* help_deadline_ = nullptr;
+  // The help page being loaded; empty when no help page load is pending.
+  QUrl pending_help_;
+  bool checking_update_ = false;
 
   std::unique_ptr<RewriteSession> session_;
   std::unique_ptr<BrowserBridge> bridge_;
@@ -166,8 +192,10 @@ class MainWindow : public QWidget {
   OnlineSettings online_;
   CurlHttpClient http_;
   std::unique_ptr<UpdateChecker> updates_;
-  // Last, so that it is stopped and joined before everything it uses goes.
+  // Last, so that they are stopped and joined before everything they use goes: the start-up
+  // check and the check the user asked for.
   std::jthread update_thread_;
+  std::jthread request_thread_;
   bool moving_ = false;
   QPoint move_offset_;
 };

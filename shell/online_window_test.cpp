@@ -1,8 +1,11 @@
 // The window's online services against an HTTP server on the loopback address: the update
-// check at start-up and on request, the help page and the about page.
+// check at start-up and on request, the help page and the about page, and the hosts taken
+// from the environment.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -11,6 +14,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <chrono>
 #include <memory>
 
 #include "app.h"
@@ -45,11 +49,18 @@ class OnlineWindowTest : public QObject {
     });
   }
 
-  std::unique_ptr<MainWindow> OpenWindow(bool check_at_start) {
+  // Starts a server that answers every request with `reply`.
+  void ServeReply(LoopbackHttpServer::Reply reply) {
+    server_ = std::make_unique<LoopbackHttpServer>([reply](const std::string&) { return reply; });
+  }
+
+  std::unique_ptr<MainWindow> OpenWindow(bool check_at_start, std::string help_url = "") {
     OnlineSettings online;
     online.update_host = server_->address();
-    online.help_url = "http://" + server_->address() + "/help";
+    online.help_url = help_url.empty() ? "http://" + server_->address() + "/help" : help_url;
     online.check_at_start = check_at_start;
+    online.update_deadline = std::chrono::milliseconds(1500);
+    online.help_deadline = std::chrono::milliseconds(1500);
     auto window = std::make_unique<MainWindow>(dir_.path(), online);
     [&] { QVERIFY(window->RunCreatedSequence().ok()); }();
     window->show();
@@ -116,14 +127,50 @@ class OnlineWindowTest : public QObject {
     QVERIFY(window->isVisible());
   }
 
-  void menuCheckSaysTheVersionIsCurrent() {
-    Serve("3.0");
+  // The check the user asks for runs beside the window: the call returns at once, the
+  // window says that it is checking and refuses a second check meanwhile, and the answer
+  // comes within the deadline, as a modal box that tells what the check found.
+  void menuCheckNeverFreezesTheWindowAndTellsWhatItFound_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("current") << 0 << QStringLiteral("当前版本已是最新版，无须更新");
+    QTest::newRow("never answers") << 1 << QStringLiteral("无法连接升级服务器，请稍后再试");
+    QTest::newRow("slow drip") << 2 << QStringLiteral("无法连接升级服务器，请稍后再试");
+    QTest::newRow("error page") << 3
+                                << QStringLiteral(
+                                       "升级服务器的回答不是版本号（HTTP 404），请稍后再试");
+  }
+  void menuCheckNeverFreezesTheWindowAndTellsWhatItFound() {
+    QFETCH(int, kind);
+    QFETCH(QString, told);
+    if (kind == 0) Serve("3.0");
+    if (kind == 1) ServeReply(LoopbackHttpServer::Silence());
+    if (kind == 2) {
+      LoopbackHttpServer::Reply drip("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" +
+                                     std::string(5000, ' '));
+      drip.drip = std::chrono::milliseconds(50);
+      ServeReply(drip);
+    }
+    if (kind == 3) ServeReply(LoopbackHttpServer::Response(Unscramble("999"), "404 Not Found"));
     auto window = OpenWindow(false);
+    auto* checking = window->findChild<QLabel*>(QStringLiteral("标签_升级"));
+    QVERIFY(checking != nullptr);
+    QElapsedTimer clock;
+    clock.start();
     window->CheckForUpdateOnRequest();
-    QCOMPARE(shown_.size(), std::size_t{1});
+    QVERIFY(clock.elapsed() < 500);
+    QVERIFY(window->IsCheckingForUpdate());
+    QVERIFY(checking->isVisible());
+    QCOMPARE(checking->text(), QStringLiteral("正在检查新版本…"));
+    window->CheckForUpdateOnRequest();  // refused while the first runs
+    QTRY_COMPARE_WITH_TIMEOUT(shown_.size(), std::size_t{1}, 5000);
+    QVERIFY(clock.elapsed() < 4000);
     QCOMPARE(shown_[0].title, QStringLiteral("升级"));
-    QCOMPARE(shown_[0].text, QStringLiteral("当前版本已是最新版，无须更新"));
+    QCOMPARE(shown_[0].text, told);
     QVERIFY(shown_[0].modal);
+    QTRY_VERIFY(!window->IsCheckingForUpdate());
+    QVERIFY(!checking->isVisible());
+    QCOMPARE(server_->requests().size(), std::size_t{1});
   }
 
   // A newer version on request: the message, then the updater with "/vuv", then the program
@@ -148,6 +195,47 @@ class OnlineWindowTest : public QObject {
     QTRY_VERIFY(args.exists());
     QVERIFY(args.open(QIODevice::ReadOnly));
     QCOMPARE(args.readAll(), QByteArray("/vuv\n"));
+  }
+
+  // A help page that cannot be loaded (nothing listens there; a server that never answers)
+  // is replaced by a page of ours that says so and gives the address.
+  void unloadableHelpPageIsSaidSo_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("refused") << true;
+    QTest::newRow("never answers") << false;
+  }
+  void unloadableHelpPageIsSaidSo() {
+    QFETCH(bool, refused);
+    ServeReply(LoopbackHttpServer::Silence());
+    ClosedLoopbackPort closed;
+    const std::string help =
+        "http://" + (refused ? closed.address() : server_->address()) + "/archiver/?fid-14.html";
+    auto window = OpenWindow(false, help);
+    window->ShowHelpPage();
+    QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->currentIndex(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(GbkToQString(window->Bridge().GetPaneOuterHtml(window->ResultPane()))
+                                 .contains(QStringLiteral("无法打开在线帮助")),
+                             10000);
+    const QString page = GbkToQString(window->Bridge().GetPaneOuterHtml(window->ResultPane()));
+    QVERIFY2(page.contains(QString::fromStdString(help).replace(QStringLiteral("&"),
+                                                                QStringLiteral("&amp;"))),
+             qPrintable(page));
+  }
+
+  // The hosts of the online services may come from the environment; one that is no host is
+  // not used.
+  void hostsComeFromTheEnvironment() {
+    qputenv("QINGHE_UPDATE_HOST", "127.0.0.1:8081");
+    qputenv("QINGHE_HELP_HOST", "help.example:8082");
+    OnlineSettings online = OnlineSettingsFromEnvironment();
+    QCOMPARE(online.update_host, std::string("127.0.0.1:8081"));
+    QCOMPARE(online.help_url, std::string("http://help.example:8082/archiver/?fid-14.html"));
+    qputenv("QINGHE_UPDATE_HOST", "bad host/x");
+    qunsetenv("QINGHE_HELP_HOST");
+    online = OnlineSettingsFromEnvironment();
+    qunsetenv("QINGHE_UPDATE_HOST");
+    QCOMPARE(online.update_host, std::string(kUpdateHost));
+    QCOMPARE(online.help_url, "http://" + std::string(kHelpHost) + "/archiver/?fid-14.html");
   }
 
   void helpPageOpensInTheResultPane() {

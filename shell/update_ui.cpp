@@ -10,21 +10,21 @@
 
 namespace qinghe {
 
-void WindowUpdateUi::ShowMessage(const std::string& title, const std::string& text) {
-  ShowMessageBox(QMessageBox::Information, QString::fromStdString(title),
-                 QString::fromStdString(text));
-}
-
-void WindowUpdateUi::ExitProgram() { QCoreApplication::exit(0); }
-
-void BackgroundUpdateUi::ShowMessage(const std::string& title, const std::string& text) {
+void ThreadUpdateUi::ShowMessage(const std::string& title, const std::string& text) {
   auto closed = std::make_shared<std::promise<void>>();
   std::future<void> done = closed->get_future();
   QMetaObject::invokeMethod(
       qApp,
-      [closed, title = QString::fromStdString(title), text = QString::fromStdString(text)] {
-        ShowModelessMessageBox(QMessageBox::Information, title, text,
-                               [closed] { closed->set_value(); });
+      [closed, boxes = boxes_, before = before_message_, title = QString::fromStdString(title),
+       text = QString::fromStdString(text)] {
+        if (before) before();
+        if (boxes == Boxes::kModal) {
+          ShowMessageBox(QMessageBox::Information, title, text);
+          closed->set_value();
+        } else {
+          ShowModelessMessageBox(QMessageBox::Information, title, text,
+                                 [closed] { closed->set_value(); });
+        }
       },
       Qt::QueuedConnection);
   while (!stop_.stop_requested() &&
@@ -32,7 +32,7 @@ void BackgroundUpdateUi::ShowMessage(const std::string& title, const std::string
   }
 }
 
-void BackgroundUpdateUi::ExitProgram() {
+void ThreadUpdateUi::ExitProgram() {
   QMetaObject::invokeMethod(
       qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }

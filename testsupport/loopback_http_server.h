@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -26,12 +27,14 @@ class LoopbackHttpServer {
  public:
   // What the server sends for a request: the bytes, then it closes the connection; with
   // keep_open it keeps the connection open after the bytes, until the client gives up or
-  // the server stops.
+  // the server stops. With a drip the bytes go one at a time, `drip` apart, until the
+  // client gives up.
   struct Reply {
     Reply(std::string reply_bytes, bool reply_keep_open = false)  // NOLINT: implicit
         : bytes(std::move(reply_bytes)), keep_open(reply_keep_open) {}
     std::string bytes;
     bool keep_open;
+    std::chrono::milliseconds drip{0};
   };
   // A reply that never comes.
   static Reply Silence() { return Reply("", true); }
@@ -133,7 +136,11 @@ class LoopbackHttpServer {
           requests_.push_back(*request);
         }
         const Reply reply = handler_(*request);
-        SendAll(connection, reply.bytes);
+        if (reply.drip.count() > 0) {
+          Drip(connection, reply.bytes, reply.drip);
+        } else {
+          SendAll(connection, reply.bytes);
+        }
         if (reply.keep_open) {
           char byte;
           while (WaitReadable(connection) && recv(connection, &byte, 1, 0) > 0) {
@@ -143,6 +150,16 @@ class LoopbackHttpServer {
         }
       }
       close(connection);
+    }
+  }
+
+  // Sends one byte every `pause` until all are sent, the client has gone or the server
+  // stops.
+  void Drip(int connection, std::string_view bytes, std::chrono::milliseconds pause) const {
+    for (const char byte : bytes) {
+      if (send(connection, &byte, 1, MSG_NOSIGNAL) != 1) return;
+      pollfd stop = {stop_pipe_[0], POLLIN, 0};
+      if (poll(&stop, 1, static_cast<int>(pause.count())) != 0) return;
     }
   }
 

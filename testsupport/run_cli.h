@@ -22,6 +22,7 @@ struct CliRun {
   int status = -1;  // the exit status; -1 when a signal ended the program
   std::string out, err;
   long peak_kb = 0;  // the process's peak resident memory
+  int signal = 0;    // the signal that ended the program, 0 when it exited
 };
 
 inline std::string Slurp(const std::string& path) {
@@ -41,12 +42,14 @@ enum class CliStdout {
 struct CliSetup {
   CliStdout out = CliStdout::kCaptured;
   std::uint64_t address_space = 0;  // bytes of virtual memory allowed (RLIMIT_AS); 0: no limit
+  bool sigpipe_ignored = false;     // started with SIGPIPE ignored, as some parents leave it
 };
 
 namespace cli_detail {
 
 // Starts QINGHE_CLI with `args` on the given descriptors (each is moved to 0, 1 and 2 in the
-// child), with SIGPIPE at its default action and the memory limit of `setup`.
+// child), with SIGPIPE at its default action (ignored with setup.sigpipe_ignored) and the
+// memory limit of `setup`.
 inline pid_t Start(const std::vector<std::string>& args, int in, int out, int err,
                    const CliSetup& setup) {
   std::vector<std::string> all{QINGHE_CLI};
@@ -60,7 +63,7 @@ inline pid_t Start(const std::vector<std::string>& args, int in, int out, int er
     dup2(out, 1);
     dup2(err, 2);
     for (int fd = 3; fd < 64; ++fd) close(fd);
-    signal(SIGPIPE, SIG_DFL);
+    signal(SIGPIPE, setup.sigpipe_ignored ? SIG_IGN : SIG_DFL);
     if (setup.address_space > 0) {
       const rlimit limit{setup.address_space, setup.address_space};
       setrlimit(RLIMIT_AS, &limit);
@@ -71,12 +74,14 @@ inline pid_t Start(const std::vector<std::string>& args, int in, int out, int er
   return pid;
 }
 
-// Waits for `pid` to end; its exit status, and its peak resident memory in `peak_kb`.
-inline int Wait(pid_t pid, long* peak_kb = nullptr) {
+// Waits for `pid` to end; its exit status, its peak resident memory in `peak_kb` and the
+// signal that ended it in `signal` (0 when it exited).
+inline int Wait(pid_t pid, long* peak_kb = nullptr, int* signal = nullptr) {
   int wstatus = 0;
   rusage usage{};
   if (pid <= 0 || wait4(pid, &wstatus, 0, &usage) != pid) return -1;
   if (peak_kb != nullptr) *peak_kb = usage.ru_maxrss;
+  if (signal != nullptr) *signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
@@ -105,7 +110,8 @@ inline CliRun RunCli(const std::vector<std::string>& args, const std::string& in
               : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   }
   CliRun result;
-  result.status = cli_detail::Wait(cli_detail::Start(args, in, out, err, setup), &result.peak_kb);
+  result.status = cli_detail::Wait(cli_detail::Start(args, in, out, err, setup), &result.peak_kb,
+                                   &result.signal);
   close(in);
   close(out);
   close(err);
