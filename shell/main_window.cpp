@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -18,8 +19,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWebEngineView>
 #include <QWindow>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -35,6 +39,7 @@
 #include "qinghe_version.h"
 #include "replacement_list_window.h"
 #include "update_ui.h"
+#include "widget_tree_filter.h"
 #include "window_shape.h"
 
 namespace qinghe {
@@ -42,8 +47,37 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+// Where the window's pictures stretch: a column of the bottom bar's left panel and a row
+// of the panes' frame, both plain there.
+constexpr QPoint kStretchAt(450, 240);
+// How near an edge of the background a press grabs it for resizing.
+constexpr int kResizeMargin = 6;
 
 QString Picture(const QString& name) { return QStringLiteral(":/pictures/%1.gif").arg(name); }
+
+// Calls `changed` on every key press in `pane` that may edit the article.
+class TypingWatcher : public WidgetTreeFilter {
+ public:
+  TypingWatcher(QWidget& pane, std::function<void()> changed)
+      : WidgetTreeFilter(pane), changed_(std::move(changed)) {}
+
+ protected:
+  bool FilterEvent(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::InputMethod) {
+      changed_();
+    } else if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (!key->text().isEmpty() || key->key() == Qt::Key_Backspace ||
+          key->key() == Qt::Key_Delete) {
+        changed_();
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> changed_;
+};
 
 }  // namespace
 
@@ -51,27 +85,34 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       program_dir_(program_dir),
       background_(Picture(QStringLiteral("background"))),
+      mask_(Picture(QStringLiteral("mask"))),
       online_(std::move(online)),
       updates_(std::make_unique<UpdateChecker>(http_, QFile::encodeName(program_dir).toStdString(),
                                                online_.update_host)) {
   setWindowTitle(QStringLiteral("青禾文章改写器"));
-  setFixedSize(kWidth, kHeight);
   QFont window_font = font();
   window_font.setPixelSize(12);
   setFont(window_font);
+  QRect start(0, 0, kWidth, kHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->geometry();
-    move(area.left() + (area.width() - kWidth) / 2, area.top() + (area.height() - kHeight) / 2);
+    start = StartGeometry(screen->availableGeometry(), start.size());
   }
+  least_size_ = start.size();
+  setMinimumSize(least_size_);
+  setGeometry(start);
+  setMouseTracking(true);
   // The emblem of the caption, for the task bar.
-  setWindowIcon(QIcon(background_.copy(12, 6, 22, 22)));
+  setWindowIcon(QIcon(QPixmap::fromImage(background_.copy(12, 6, 22, 22))));
   CreateControls();
   CreateSettingsMenu();
   RegisterCommands();
   bridge_ = std::make_unique<BrowserBridge>(*editor_pane_, *result_pane_);
   pages_ = std::make_unique<PageCommands>(*this, *bridge_, *tabs_, *result_pane_);
   CreateShortcuts();
+  SetTabOrder();
   AcceptArticleDrops(*this, [this](const QString& path) { OpenDroppedFile(path); });
+  new TypingWatcher(*editor_pane_, [this] { ArticleChanged(); });
+  LayOut();
 }
 
 MainWindow::~MainWindow() = default;
@@ -113,23 +154,23 @@ void MainWindow::CreateControls() {
   connect(link_, &QLabel::linkActivated, this,
           [](const QString& target) { QDesktopServices::openUrl(QUrl(target)); });
 
-  // The panes fill their pages but for a one-pixel margin; the tabs are switched by the
-  // program, so the tab bar is not shown.
+  // The panes fill their pages but for a one-pixel margin; the tab bar names them.
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("高级选择夹1"));
-  tabs_->setGeometry(16, 80, 608, 333);
   tabs_->setDocumentMode(true);
-  tabs_->tabBar()->hide();
-  auto* editor_page = new QWidget;
-  auto* result_page = new QWidget;
-  editor_pane_ = CreateEditorPane(editor_page);
-  editor_pane_->setObjectName(QStringLiteral("互联网浏览器1"));
-  editor_pane_->setGeometry(1, 1, 606, 331);
-  result_pane_ = CreateResultPane(result_page);
-  result_pane_->setObjectName(QStringLiteral("互联网浏览器2"));
-  result_pane_->setGeometry(1, 1, 606, 331);
-  tabs_->addTab(editor_page, QStringLiteral("文章编辑区"));
-  tabs_->addTab(result_page, QStringLiteral("伪原创区"));
+  const auto add_page = [this](QWebEngineView* (*create_pane)(QWidget*), const char* name,
+                               const QString& caption) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(1, 1, 1, 1);
+    QWebEngineView* pane = create_pane(page);
+    pane->setObjectName(QString::fromUtf8(name));
+    layout->addWidget(pane);
+    tabs_->addTab(page, caption);
+    return pane;
+  };
+  editor_pane_ = add_page(&CreateEditorPane, "互联网浏览器1", QStringLiteral("文章编辑区"));
+  result_pane_ = add_page(&CreateResultPane, "互联网浏览器2", QStringLiteral("伪原创区"));
 
   loading_ = new QLabel(this);
   loading_->setObjectName(QStringLiteral("图片框_Loading"));
@@ -155,6 +196,20 @@ void MainWindow::CreateControls() {
   connect(make_replace_, &QAbstractButton::clicked, this, &MainWindow::OpenReplacementList);
   connect(apply_replace_, &QAbstractButton::clicked, this, &MainWindow::ApplyLinkReplacements);
   connect(rewrite_, &QAbstractButton::clicked, this, &MainWindow::RewritePipeline);
+}
+
+void MainWindow::LayOut() {
+  const int dx = width() - kWidth;
+  const int dy = height() - kHeight;
+  settings_->move(545 + dx, 12);
+  minimise_->move(575 + dx, 12);
+  exit_->move(603 + dx, 12);
+  link_->move(544 + dx, 48);
+  figures_->resize(320 + dx, 16);
+  tabs_->setGeometry(16, 80, 608 + dx, 333 + dy);
+  loading_->move(264 + dx / 2, 248 + dy / 2);
+  options_->setGeometry(16, 416 + dy, 504 + dx, 52);
+  rewrite_->move(535 + dx, 429 + dy);
 }
 
 void MainWindow::CreateOptions() {
@@ -202,6 +257,10 @@ void MainWindow::CreateSettingsMenu() {
   settings_menu_->addAction(QStringLiteral("保护词设置…"), this, &MainWindow::EditProtectedWords);
   mark_changes_ = settings_menu_->addAction(QStringLiteral("标出改动"));
   mark_changes_->setCheckable(true);
+  connect(mark_changes_, &QAction::toggled, this, [this] {
+    const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
+    if (busy && result_is_rewrite_) ShowRewriteResult();
+  });
   settings_menu_->addSeparator();
   settings_menu_->addAction(QStringLiteral("在线帮助"), this, &MainWindow::ShowHelpPage);
   settings_menu_->addAction(QStringLiteral("关于"), this, &MainWindow::ShowAboutPage);
@@ -211,7 +270,7 @@ void MainWindow::RegisterCommands() {
   // Minimising touches nothing of the article, so it stays available.
   for (QWidget* command : std::initializer_list<QWidget*>{
            new_page_, open_page_, save_page_, copy_back_, back_to_editor_, settings_, exit_,
-           make_replace_, apply_replace_, rewrite_, mode_}) {
+           make_replace_, apply_replace_, rewrite_, mode_, tabs_->tabBar()}) {
     busy_.AddCommand(command);
   }
 }
@@ -226,6 +285,10 @@ void MainWindow::CreateShortcuts() {
       {QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::SaveArticle},
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::SavePageFile},
       {QKeySequence(Qt::CTRL | Qt::Key_Tab), &MainWindow::SwitchPane},
+      {QKeySequence(Qt::Key_F5), &MainWindow::RewritePipeline},
+      {QKeySequence(Qt::CTRL | Qt::Key_Return), &MainWindow::RewritePipeline},
+      {QKeySequence(Qt::CTRL | Qt::Key_Enter), &MainWindow::RewritePipeline},
+      {QKeySequence(Qt::Key_F1), &MainWindow::ShowHelpPage},
   };
   for (const auto& shortcut : shortcuts) {
     connect(new QShortcut(shortcut.keys, this), &QShortcut::activated, this, shortcut.command);
@@ -258,18 +321,55 @@ Status MainWindow::RunCreatedSequence() {
 }
 
 void MainWindow::ApplyShape() {
-  const QRegion region = MaskRegion(QImage(Picture(QStringLiteral("mask"))));
+  shaped_ = true;
+  // A maximised or full-screen window fills its screen: square corners.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    clearMask();
+    return;
+  }
+  const QRegion region = MaskRegion(StretchedPicture(mask_, size(), kStretchAt));
   if (!region.isEmpty()) setMask(region);
 }
 
 void MainWindow::RegisterTooltips() {
-  new_page_->setToolTip(QStringLiteral("新建"));
-  open_page_->setToolTip(QStringLiteral("打开"));
-  save_page_->setToolTip(QStringLiteral("保存"));
+  // The picture buttons of the tool bar and the title bar, with their keys.
+  new_page_->setToolTip(QStringLiteral("新建（Ctrl+N）"));
+  open_page_->setToolTip(QStringLiteral("打开（Ctrl+O）"));
+  save_page_->setToolTip(QStringLiteral("保存（Ctrl+Shift+S；Ctrl+S 存回打开的文件）"));
   exit_->setToolTip(QStringLiteral("退出"));
   minimise_->setToolTip(QStringLiteral("最小化"));
-  back_to_editor_->setToolTip(QStringLiteral("返回继续编辑"));
+  back_to_editor_->setToolTip(QStringLiteral("返回继续编辑（Ctrl+Tab）"));
   copy_back_->setToolTip(QStringLiteral("复制返回继续编辑"));
+  settings_->setToolTip(QStringLiteral("设置：在线升级、保护词、标出改动、在线帮助（F1）、关于"));
+  // The bottom bar.
+  make_replace_->setToolTip(
+      QStringLiteral("制作替换：编辑替换列表（把文章中的词换成别的词或链接）"));
+  apply_replace_->setToolTip(QStringLiteral("替换内容：把替换列表中勾选的行用到编辑区的文章上"));
+  simplified_->setToolTip(QStringLiteral("文章是简体中文"));
+  traditional_->setToolTip(QStringLiteral("文章是繁体中文：先转为简体再替换同义词，结果转回繁体"));
+  reverse_->setToolTip(QStringLiteral("打乱：把文章的段落倒过来排列，最后一段在前"));
+  shuffle_->setToolTip(QStringLiteral("句子打乱：随机调换句子的顺序"));
+  output_traditional_->setToolTip(QStringLiteral("生成繁体：把结果转换为繁体中文"));
+  const QString normal = QStringLiteral("正常模式：词表的每一对同义词依次在全文中互换，标记也在内");
+  const QString careful =
+      QStringLiteral("精准模式：只改文章正文，只换整词（不拆开别的词），每处只换一次");
+  mode_->setItemData(0, normal, Qt::ToolTipRole);
+  mode_->setItemData(1, careful, Qt::ToolTipRole);
+  mode_->setToolTip(normal + QLatin1Char('\n') + careful);
+  rewrite_->setToolTip(QStringLiteral("生成伪原创（F5 或 Ctrl+Enter）"));
+}
+
+void MainWindow::SetTabOrder() {
+  // The picture buttons take the focus by the Tab key only; the order follows the window
+  // from the tool bar through the panes and the bottom bar to the title bar's buttons.
+  QWidget* const order[] = {
+      new_page_,           open_page_,     save_page_,  copy_back_,   back_to_editor_, tabs_,
+      make_replace_,       apply_replace_, simplified_, traditional_, reverse_,        shuffle_,
+      output_traditional_, mode_,          rewrite_,    settings_,    minimise_,       exit_};
+  for (QWidget* control : order) {
+    if (qobject_cast<PictureButton*>(control) != nullptr) control->setFocusPolicy(Qt::TabFocus);
+  }
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void MainWindow::SetLoadingVisible(bool visible) {
@@ -291,7 +391,8 @@ void MainWindow::RewritePipeline() {
   ControlsHost host({simplified_, traditional_, mode_, reverse_, output_traditional_, shuffle_},
                     *bridge_);
   ExchangeReport report;
-  report.mark = mark_changes_->isChecked();
+  // Marked always, so that ticking "标出改动" later shows the highlights at once.
+  report.mark = true;
   Result<GbkText> result = Status();
   try {
     result = session_->Rewrite(host, &report);
@@ -303,28 +404,43 @@ void MainWindow::RewritePipeline() {
     ShowError(result.status());
     return;
   }
-  bridge_->ShowResultHtml(report.marked.empty() ? *result : HighlightedHtml(report.marked));
+  shown_result_ = *std::move(result);
+  shown_marked_ = std::move(report.marked);
+  result_is_rewrite_ = true;
+  ShowRewriteResult();
   ShowFigures(report);
   tabs_->setCurrentIndex(1);
   SetLoadingVisible(false);
 }
 
+void MainWindow::ShowRewriteResult() {
+  const bool highlight = mark_changes_->isChecked() && !shown_marked_.empty();
+  bridge_->ShowResultHtml(highlight ? HighlightedHtml(shown_marked_) : shown_result_);
+}
+
+void MainWindow::ArticleChanged() { figures_->hide(); }
+
 void MainWindow::NewPage() {
   auto busy = busy_.TryEnter();
   if (!busy) return;
   pages_->NewPage();
+  ArticleChanged();
 }
 
 void MainWindow::OpenPageFile() {
   auto busy = busy_.TryEnter();
   if (!busy) return;
+  const QString before = pages_->ArticleFile();
   pages_->OpenPageFile();
+  if (pages_->ArticleFile() != before) ArticleChanged();
 }
 
 void MainWindow::OpenDroppedFile(const QString& path) {
   auto busy = busy_.TryEnter();
   if (!busy) return;
+  const QString before = pages_->ArticleFile();
   pages_->OpenFile(path);
+  if (pages_->ArticleFile() != before) ArticleChanged();
 }
 
 void MainWindow::SavePageFile() {
@@ -343,6 +459,7 @@ void MainWindow::CopyResultToEditor() {
   auto busy = busy_.TryEnter();
   if (!busy) return;
   pages_->CopyResultToEditor();
+  ArticleChanged();
 }
 
 void MainWindow::SwitchPane() {
@@ -372,6 +489,8 @@ void MainWindow::ApplyLinkReplacements() {
   if (!result.ok()) ShowError(result.status());
   // Written back also when nothing changed, and as it was read when the list is unreadable.
   bridge_->SetEditorHtml(result.ok() ? *result : article);
+  if (result.ok() && *result != article) ArticleChanged();
+  tabs_->setCurrentIndex(0);
 }
 
 void MainWindow::ShowFigures(const ExchangeReport& report) {
@@ -415,6 +534,7 @@ void MainWindow::ShowHelpPage() {
   if (busy_.IsBusy()) return;
   const std::string url = online_.help_url.empty() ? HelpPageUrl() : online_.help_url;
   result_pane_->setUrl(QUrl(QString::fromStdString(url)));
+  result_is_rewrite_ = false;
   tabs_->setCurrentIndex(1);
 }
 
@@ -422,6 +542,7 @@ void MainWindow::ShowAboutPage() {
   const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
   if (!busy) return;
   bridge_->ShowResultHtml(AboutPageHtml());
+  result_is_rewrite_ = false;
   tabs_->setCurrentIndex(1);
 }
 
@@ -438,7 +559,43 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawPixmap(0, 0, background_);
+  painter.drawPixmap(0, 0, stretched_background_);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  stretched_background_ = QPixmap::fromImage(StretchedPicture(background_, size(), kStretchAt));
+  LayOut();
+  if (shaped_) ApplyShape();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && shaped_) ApplyShape();
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A double click on the background maximises the window, or gives it back its size.
+  if (event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr) {
+    if (isMaximized()) {
+      showNormal();
+    } else {
+      showMaximized();
+    }
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+bool MainWindow::BeginResize(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || isMaximized()) return false;
+  const Qt::Edges edges = ResizeEdgesAt(event->position().toPoint(), size(), kResizeMargin);
+  if (!edges) return false;
+  if (windowHandle() != nullptr && windowHandle()->startSystemResize(edges)) return true;
+  resize_edges_ = edges;
+  resize_start_ = geometry();
+  resize_press_ = event->globalPosition().toPoint();
+  return true;
 }
 
 bool MainWindow::BeginMove(QMouseEvent* event) {
@@ -450,12 +607,40 @@ bool MainWindow::BeginMove(QMouseEvent* event) {
 }
 
 bool MainWindow::ContinueMove(QMouseEvent* event) {
-  if (!moving_) return false;
+  if (resize_edges_) {
+    setGeometry(ResizedGeometry(resize_start_, resize_edges_,
+                                event->globalPosition().toPoint() - resize_press_, minimumSize()));
+    return true;
+  }
+  if (!moving_) {
+    // The pointer shows where a press would resize the window.
+    if (event->buttons() == Qt::NoButton && childAt(event->position().toPoint()) == nullptr) {
+      const Qt::Edges edges =
+          isMaximized() ? Qt::Edges()
+                        : ResizeEdgesAt(event->position().toPoint(), size(), kResizeMargin);
+      const bool diagonal =
+          (edges & (Qt::LeftEdge | Qt::RightEdge)) && (edges & (Qt::TopEdge | Qt::BottomEdge));
+      if (!edges) {
+        unsetCursor();
+      } else if (diagonal) {
+        const bool falling =
+            edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge);
+        setCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+      } else {
+        setCursor((edges & (Qt::LeftEdge | Qt::RightEdge)) ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+      }
+    }
+    return false;
+  }
   move(event->globalPosition().toPoint() - move_offset_);
   return true;
 }
 
 bool MainWindow::EndMove(QMouseEvent* event) {
+  if (resize_edges_ && event->button() == Qt::LeftButton) {
+    resize_edges_ = {};
+    return true;
+  }
   if (!moving_ || event->button() != Qt::LeftButton) return false;
   moving_ = false;
   return true;
@@ -463,7 +648,9 @@ bool MainWindow::EndMove(QMouseEvent* event) {
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {
   // Only a press on the background itself; presses that controls pass on are theirs.
-  if (childAt(event->position().toPoint()) == nullptr && BeginMove(event)) return;
+  if (childAt(event->position().toPoint()) == nullptr && (BeginResize(event) || BeginMove(event))) {
+    return;
+  }
   QWidget::mousePressEvent(event);
 }
 

@@ -41,8 +41,11 @@ struct OnlineSettings {
   bool check_at_start = true;  // run the update check once on the update thread at start-up
 };
 
-// The frameless 640 x 480 main window "青禾文章改写器" with its picture buttons, the tab
-// control holding the editor and result panes, the rewrite options and the settings menu.
+// The frameless main window "青禾文章改写器" with its picture buttons, the tab control
+// holding the editor and result panes, the rewrite options and the settings menu. Its
+// 640 x 480 layout is its start and least size (less on a screen that has not that much
+// room); it can be resized by its edges and maximised by a double click on its background,
+// and then the panes take the extra room while the shape, the picture and the bars follow.
 // It owns the rewrite session (the database connection, the record cursor and the word
 // pairs). Every control carries its name as its object name. Its handlers run one user
 // action at a time: while a long one runs (it lets the window handle events), the other
@@ -71,10 +74,11 @@ class MainWindow : public QWidget {
  public slots:
   // Shows the loading strip and tab 0, runs the rewrite stages on the editor's article,
   // shows the result in the result pane (with the exchanged words highlighted when
-  // "标出改动" is ticked), then tab 1, and hides the strip; "替换 N 处 · 改动 X.X%" in the
-  // tool bar tells what the synonym stage changed (hidden when no stage ran). Refused while a
-  // long command runs. The editor is not changed. When the word table cannot be read (or
-  // memory runs out) a message says why and the result pane keeps what it showed.
+  // "标出改动" is ticked, also when it is ticked afterwards), then tab 1, and hides the strip;
+  // "替换 N 处 · 改动 X.X%" in the tool bar tells what the synonym stage changed (hidden when no
+  // stage ran). Refused while a long command runs. The editor is not changed. When the word table
+  // cannot be read (or memory runs out) a message says why and the result pane keeps what it
+  // showed.
   void RewritePipeline();
   // The page commands (see PageCommands); each is refused while a long command runs.
   void NewPage();
@@ -88,7 +92,7 @@ class MainWindow : public QWidget {
   // Opens the file at `path` as OpenPageFile opens the chosen one (a dropped file).
   void OpenDroppedFile(const QString& path);
   // The replacement list window, modal over this one, and the link replacement pass on the
-  // editor's article (the tab stays); refused while a long command runs. A list that
+  // editor's article, which it shows; refused while a long command runs. A list that
   // cannot be read is shown as the store's reason.
   void OpenReplacementList();
   void ApplyLinkReplacements();
@@ -104,7 +108,10 @@ class MainWindow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -122,15 +129,28 @@ class MainWindow : public QWidget {
                                   bool with_pressed, QRect place);
   void ApplyShape();
   void RegisterTooltips();
+  void SetTabOrder();
+  // Places the controls for the window's present size.
+  void LayOut();
   void SetLoadingVisible(bool visible);
   void ShowFigures(const ExchangeReport& report);
+  // The figures of the last rewrite no longer describe the article.
+  void ArticleChanged();
+  // Shows the last rewrite's result, highlighted when "标出改动" is ticked.
+  void ShowRewriteResult();
   // Window moves by dragging: a left press on a move handle starts one.
   bool BeginMove(QMouseEvent* event);
   bool ContinueMove(QMouseEvent* event);
   bool EndMove(QMouseEvent* event);
+  // Window resizes by dragging an edge of the background.
+  bool BeginResize(QMouseEvent* event);
 
   QString program_dir_;
-  QPixmap background_;
+  QImage background_;
+  QImage mask_;
+  QPixmap stretched_background_;
+  QSize least_size_;
+  bool shaped_ = false;
   PictureButton* new_page_ = nullptr;
   PictureButton* open_page_ = nullptr;
   PictureButton* save_page_ = nullptr;
@@ -170,6 +190,15 @@ class MainWindow : public QWidget {
   std::jthread update_thread_;
   bool moving_ = false;
   QPoint move_offset_;
+  // A resize that the windowing system does not carry out itself.
+  Qt::Edges resize_edges_;
+  QRect resize_start_;
+  QPoint resize_press_;
+  // The last rewrite's result, plain and with its exchanged words marked (empty when it
+  // could not be marked), and whether the result pane still shows it.
+  GbkText shown_result_;
+  GbkText shown_marked_;
+  bool result_is_rewrite_ = false;
 };
 
 }  // namespace qinghe
