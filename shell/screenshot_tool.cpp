@@ -6,6 +6,9 @@
 // screen (for example with ImageMagick's "import -window root").
 // qinghe-screenshot --careful-marked OUTPUT.png: as the first, in the careful mode with
 // "标出改动" ticked.
+// qinghe-screenshot --stay [WIDTHxHEIGHT]: the window after the rewrite (resized when
+// asked), left open until the program is ended, for a picture of the whole screen at any
+// scale (QT_SCALE_FACTOR).
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -16,6 +19,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -25,6 +29,7 @@
 #include "app.h"
 #include "main_window.h"
 #include "translations.h"
+#include "window_shape.h"
 
 namespace {
 
@@ -39,10 +44,13 @@ void Settle(int ms) {
 
 int main(int argc, char** argv) {
   const bool careful_marked = argc == 3 && std::strcmp(argv[1], "--careful-marked") == 0;
-  if (argc != 2 && !careful_marked) {
+  const bool stay = argc >= 2 && std::strcmp(argv[1], "--stay") == 0;
+  const QStringList size =
+      stay && argc == 3 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x')) : QStringList();
+  if (argc != 2 && !careful_marked && size.size() != 2) {
     std::fprintf(stderr,
                  "usage: qinghe-screenshot OUTPUT.png | --save-dialog |"
-                 " --careful-marked OUTPUT.png\n");
+                 " --careful-marked OUTPUT.png | --stay [WIDTHxHEIGHT]\n");
     return 2;
   }
   const bool save_dialog = std::strcmp(argv[1], "--save-dialog") == 0;
@@ -70,6 +78,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qinghe-screenshot: %s\n", opened.message().c_str());
     return 1;
   }
+  if (size.size() == 2) {
+    window.setGeometry(qinghe::StartGeometry(window.screen()->availableGeometry(),
+                                             QSize(size[0].toInt(), size[1].toInt())));
+  }
   window.show();
   loaded.exec();
   window.Bridge().SetEditorHtml(article.toStdString());
@@ -85,6 +97,7 @@ int main(int argc, char** argv) {
     window.findChild<QAbstractButton*>(QStringLiteral("按钮_保存网页"))->click();
     return 0;
   }
+  if (stay) return QApplication::exec();
 
   // The window as the screen shows it: the corners outside its shape are transparent.
   QPixmap picture(window.size());
