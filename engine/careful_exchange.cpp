@@ -163,9 +163,11 @@ CarefulExchanger& CarefulExchanger::operator=(CarefulExchanger&&) noexcept = def
 bool CarefulExchanger::Ready() const { return breaker_ && breaker_->words && breaker_->converter; }
 
 GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
-                                std::vector<TextSpan>* written) const {
+                                std::vector<TextSpan>* written,
+                                std::vector<TextSpan>* replaced) const {
   if (stats) *stats = ExchangeStats{0, 0, CountArticleChars(text)};
   if (written) written->clear();
+  if (replaced) replaced->clear();
   if (!Ready() || words_.Empty()) return GbkText(text);
 
   UErrorCode status = U_ZERO_ERROR;
@@ -212,6 +214,7 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
       copied = c.end;
       if (replacement == run.substr(c.begin, c.end - c.begin)) continue;
       if (written) written->push_back({at, out.size()});
+      if (replaced) replaced->push_back({piece.begin + c.begin, piece.begin + c.end});
       if (stats) {
         ++stats->replacements;
         stats->changed_chars += CountArticleChars(run.substr(c.begin, c.end - c.begin));

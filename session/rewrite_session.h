@@ -25,9 +25,17 @@ struct ExchangeReport {
   ExchangeStats stats;  // of that stage: the careful exchanger's own count in the careful
                         // mode, CompareExchange of its input and output in the normal mode
   // When marking was asked for and the article holds no mark byte: the text to show with
-  // every exchanged word between kMarkOpen and kMarkClose (exchange_marks.h); RemoveMarks
-  // of it is the rewrite's result. Empty otherwise.
+  // every exchanged word in a numbered mark (InsertNumberedMarks, exchange_marks.h);
+  // RemoveMarks of it is the rewrite's result. Empty otherwise.
   GbkText marked;
+  // For each mark of `marked`, by its number: what stood there before the exchange, and
+  // the words the word list offers there (that text first, then each word paired with it),
+  // all in the script of the result.
+  struct Place {
+    GbkText original;
+    std::vector<GbkText> choices;
+  };
+  std::vector<Place> places;
 };
 
 // Owns the connection to one database file and the record cursor on it, the word pairs of
@@ -72,6 +80,9 @@ class RewriteSession {
   explicit RewriteSession(std::string path) : path_(std::move(path)) {}
   // Size and modification time of the file and of its write-ahead log.
   std::string Stamp() const;
+  // The place of each of `originals` (spans of `text`, the synonym stage's input).
+  std::vector<ExchangeReport::Place> PlacesOf(std::string_view text,
+                                              const std::vector<TextSpan>& originals) const;
   // Makes sure the pairs, the protected words and what is built from them (the careful
   // exchanger only when `careful`) are current.
   Status PrepareWords(bool careful);
