@@ -156,12 +156,15 @@ class ConversionWatch final : public RewriteHost {
 }  // namespace
 
 std::vector<ExchangeReport::Place> RewriteSession::PlacesOf(
-    std::string_view text, const std::vector<TextSpan>& originals) const {
+    std::string_view text, const std::vector<TextSpan>& originals, std::string_view out,
+    const std::vector<TextSpan>& written) const {
   std::vector<ExchangeReport::Place> places;
   places.reserve(originals.size());
-  for (const TextSpan& span : originals) {
+  for (std::size_t i = 0; i < originals.size() && i < written.size(); ++i) {
+    const TextSpan& span = originals[i];
     ExchangeReport::Place place;
     place.original = GbkText(text.substr(span.begin, span.end - span.begin));
+    place.written = GbkText(out.substr(written[i].begin, written[i].end - written[i].begin));
     place.choices.push_back(place.original);
     for (const auto& [a, b] : pairs_) {
       const GbkText* partner = a == place.original ? &b : b == place.original ? &a : nullptr;
@@ -207,12 +210,13 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& outer_host, ExchangeReport*
     if (report) report->ran = true;
     if (!mark || HasMarkBytes(out)) return out;
     marked = true;
-    report->places = PlacesOf(text, originals);
+    report->places = PlacesOf(text, originals, out, places);
     return InsertNumberedMarks(out, places);
   });
   if (!result.ok() || !marked) return result;
   for (ExchangeReport::Place& place : report->places) {
     place.original = host.AsResult(std::move(place.original));
+    place.written = host.AsResult(std::move(place.written));
     for (GbkText& choice : place.choices) choice = host.AsResult(std::move(choice));
   }
   report->marked = std::move(result).value();

@@ -28,11 +28,12 @@ struct ExchangeReport {
   // every exchanged word in a numbered mark (InsertNumberedMarks, exchange_marks.h);
   // RemoveMarks of it is the rewrite's result. Empty otherwise.
   GbkText marked;
-  // For each mark of `marked`, by its number: what stood there before the exchange, and
-  // the words the word list offers there (that text first, then each word paired with it),
-  // all in the script of the result.
+  // For each mark of `marked`, by its number: what stood there before the exchange, what
+  // the exchange wrote there, and the words the word list offers there (the original first,
+  // then each word paired with it), all in the script of the result.
   struct Place {
     GbkText original;
+    GbkText written;
     std::vector<GbkText> choices;
   };
   std::vector<Place> places;
@@ -80,9 +81,12 @@ class RewriteSession {
   explicit RewriteSession(std::string path) : path_(std::move(path)) {}
   // Size and modification time of the file and of its write-ahead log.
   std::string Stamp() const;
-  // The place of each of `originals` (spans of `text`, the synonym stage's input).
+  // The place of each of `originals` (spans of `text`, the synonym stage's input) and of
+  // `written` (the same places in `out`, its output).
   std::vector<ExchangeReport::Place> PlacesOf(std::string_view text,
-                                              const std::vector<TextSpan>& originals) const;
+                                              const std::vector<TextSpan>& originals,
+                                              std::string_view out,
+                                              const std::vector<TextSpan>& written) const;
   // Makes sure the pairs, the protected words and what is built from them (the careful
   // exchanger only when `careful`) are current.
   Status PrepareWords(bool careful);

@@ -331,6 +331,7 @@ TEST_F(RewriteSessionTest, MarksLeadToTheOriginalWordsAndTheirChoices) {
       };
       for (const auto& [number, word] : marks) {
         const ExchangeReport::Place& place = report.places.at(static_cast<std::size_t>(number));
+        EXPECT_EQ(place.written, word);
         if (place.original == script("美丽")) {
           // 美丽 stands in two pairs: both partners are offered, in the list's order.
           EXPECT_EQ(place.choices,

@@ -28,6 +28,7 @@
 #include <system_error>
 #include <thread>
 
+#include "change_review.h"
 #include "controls_host.h"
 #include "exchange_highlight.h"
 #include "link_pass.h"
@@ -112,6 +113,13 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
   SetTabOrder();
   AcceptArticleDrops(*this, [this](const QString& path) { OpenDroppedFile(path); });
   new TypingWatcher(*editor_pane_, [this] { ArticleChanged(); });
+  review_ = new ChangeReview(*result_pane_);
+  connect(review_, &ChangeReview::StatsChanged, this, [this](const ExchangeStats& stats) {
+    ExchangeReport reviewed;
+    reviewed.ran = true;
+    reviewed.stats = stats;
+    ShowFigures(reviewed);
+  });
   LayOut();
 }
 
@@ -257,10 +265,8 @@ void MainWindow::CreateSettingsMenu() {
   settings_menu_->addAction(QStringLiteral("保护词设置…"), this, &MainWindow::EditProtectedWords);
   mark_changes_ = settings_menu_->addAction(QStringLiteral("标出改动"));
   mark_changes_->setCheckable(true);
-  connect(mark_changes_, &QAction::toggled, this, [this] {
-    const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
-    if (busy && result_is_rewrite_) ShowRewriteResult();
-  });
+  connect(mark_changes_, &QAction::toggled, this,
+          [this](bool highlight) { review_->SetHighlight(highlight); });
   settings_menu_->addSeparator();
   settings_menu_->addAction(QStringLiteral("在线帮助"), this, &MainWindow::ShowHelpPage);
   settings_menu_->addAction(QStringLiteral("关于"), this, &MainWindow::ShowAboutPage);
@@ -391,7 +397,7 @@ void MainWindow::RewritePipeline() {
   ControlsHost host({simplified_, traditional_, mode_, reverse_, output_traditional_, shuffle_},
                     *bridge_);
   ExchangeReport report;
-  // Marked always, so that ticking "标出改动" later shows the highlights at once.
+  // Marked always: the marks carry the review.
   report.mark = true;
   Result<GbkText> result = Status();
   try {
@@ -404,18 +410,16 @@ void MainWindow::RewritePipeline() {
     ShowError(result.status());
     return;
   }
-  shown_result_ = *std::move(result);
-  shown_marked_ = std::move(report.marked);
-  result_is_rewrite_ = true;
-  ShowRewriteResult();
+  if (report.marked.empty()) {
+    review_->Stop();
+    bridge_->ShowResultHtml(*result);
+  } else {
+    bridge_->ShowResultHtml(ReviewHtml(report.marked, report.places, mark_changes_->isChecked()));
+    review_->Start(report);
+  }
   ShowFigures(report);
   tabs_->setCurrentIndex(1);
   SetLoadingVisible(false);
-}
-
-void MainWindow::ShowRewriteResult() {
-  const bool highlight = mark_changes_->isChecked() && !shown_marked_.empty();
-  bridge_->ShowResultHtml(highlight ? HighlightedHtml(shown_marked_) : shown_result_);
 }
 
 void MainWindow::ArticleChanged() { figures_->hide(); }
@@ -533,16 +537,16 @@ void MainWindow::CheckForUpdateOnRequest() {
 void MainWindow::ShowHelpPage() {
   if (busy_.IsBusy()) return;
   const std::string url = online_.help_url.empty() ? HelpPageUrl() : online_.help_url;
+  review_->Stop();
   result_pane_->setUrl(QUrl(QString::fromStdString(url)));
-  result_is_rewrite_ = false;
   tabs_->setCurrentIndex(1);
 }
 
 void MainWindow::ShowAboutPage() {
   const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
   if (!busy) return;
+  review_->Stop();
   bridge_->ShowResultHtml(AboutPageHtml());
-  result_is_rewrite_ = false;
   tabs_->setCurrentIndex(1);
 }
 

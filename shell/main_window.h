@@ -30,6 +30,7 @@ class QWebEngineView;
 
 namespace qinghe {
 
+class ChangeReview;
 class PictureButton;
 class UpdateChecker;
 
@@ -73,8 +74,8 @@ class MainWindow : public QWidget {
 
  public slots:
   // Shows the loading strip and tab 0, runs the rewrite stages on the editor's article,
-  // shows the result in the result pane (with the exchanged words highlighted when
-  // "标出改动" is ticked, also when it is ticked afterwards), then tab 1, and hides the strip;
+  // shows the result in the result pane, ready for 审阅改动 (ChangeReview; the exchanged
+  // words highlighted while "标出改动" is ticked), then tab 1, and hides the strip;
   // "替换 N 处 · 改动 X.X%" in the tool bar tells what the synonym stage changed (hidden when no
   // stage ran). Refused while a long command runs. The editor is not changed. When the word table
   // cannot be read (or memory runs out) a message says why and the result pane keeps what it
@@ -136,8 +137,6 @@ class MainWindow : public QWidget {
   void ShowFigures(const ExchangeReport& report);
   // The figures of the last rewrite no longer describe the article.
   void ArticleChanged();
-  // Shows the last rewrite's result, highlighted when "标出改动" is ticked.
-  void ShowRewriteResult();
   // Window moves by dragging: a left press on a move handle starts one.
   bool BeginMove(QMouseEvent* event);
   bool ContinueMove(QMouseEvent* event);
@@ -194,11 +193,8 @@ class MainWindow : public QWidget {
   Qt::Edges resize_edges_;
   QRect resize_start_;
   QPoint resize_press_;
-  // The last rewrite's result, plain and with its exchanged words marked (empty when it
-  // could not be marked), and whether the result pane still shows it.
-  GbkText shown_result_;
-  GbkText shown_marked_;
-  bool result_is_rewrite_ = false;
+  // 审阅改动 of the rewrite that the result pane shows.
+  ChangeReview* review_ = nullptr;
 };
 
 }  // namespace qinghe

@@ -37,6 +37,7 @@
 
 #include "app.h"
 #include "browser_bridge.h"
+#include "change_review.h"
 #include "cp936.h"
 #include "database.h"
 #include "database_file.h"
@@ -689,8 +690,9 @@ class MainWindowTest : public QObject {
       if (action->text() == QStringLiteral("标出改动")) mark = action;
     }
     QVERIFY(mark != nullptr && !mark->isChecked());
-    const QString count_marks =
-        QStringLiteral("document.querySelectorAll('span[data-qinghe-mark]').length");
+    const QString count_marks = QStringLiteral(
+        "Array.from(document.querySelectorAll('span[data-qinghe-mark]'))"
+        ".filter(s => s.style.backgroundColor !== '').length");
     QWebEnginePage& result = *window_->ResultPane().page();
     const GbkText plain = Rewrite(Gbk("<p>美丽的花</p>"));
     QCOMPARE(Evaluate(result, count_marks).toInt(), 0);
@@ -711,6 +713,63 @@ class MainWindowTest : public QObject {
     QCOMPARE(Control<QTabWidget>("高级选择夹1")->currentIndex(), 1);
     QTest::mouseClick(Control<PictureButton>("按钮_替换内容"), Qt::LeftButton);
     QCOMPARE(Control<QTabWidget>("高级选择夹1")->currentIndex(), 0);
+  }
+
+  // 审阅改动: hovering an exchanged word shows the original; a click on it offers the
+  // original and the other words of the list; a choice changes the shown result, what
+  // saving and copying take, and the figures.
+  void reviewAnExchangedWord() {
+    // A second partner of 美丽, for this test only.
+    const auto hex = [](const char* utf8) {
+      return QByteArray::fromStdString(Unscramble(Gbk(utf8))).toHex().toStdString();
+    };
+    const std::string pair =
+        "INSERT INTO ck (no, a, b) VALUES (3, x'" + hex("美丽") + "', x'" + hex("秀丽") + "')";
+    ProgramSql(pair.c_str());
+    QWebEnginePage& result = *window_->ResultPane().page();
+    Rewrite(Gbk("<p>美丽的花，很快乐</p>"));
+    auto* figures = Control<QLabel>("标签_改动");
+    QCOMPARE(figures->text(), QStringLiteral("替换 2 处 · 改动 50.0%"));
+    const QString first_mark = QStringLiteral("document.querySelector('span[data-qinghe-mark]')");
+    QCOMPARE(Evaluate(result, first_mark + QStringLiteral(".title")).toString(),
+             QStringLiteral("原词：美丽"));
+    const QString word = Evaluate(result, first_mark + QStringLiteral(".textContent")).toString();
+
+    // A click in the middle of the word opens its menu.
+    const QVariantList box =
+        Evaluate(result, QStringLiteral("(function(r) { return [r.left + r.width / 2, r.top + "
+                                        "r.height / 2]; })(%1.getBoundingClientRect())")
+                             .arg(first_mark))
+            .toList();
+    QCOMPARE(box.size(), 2);
+    const QPoint centre(qRound(box[0].toDouble()), qRound(box[1].toDouble()));
+    QWidget* inside = window_->ResultPane().focusProxy();
+    QVERIFY(inside != nullptr);
+    QTest::mouseClick(inside, Qt::LeftButton, {}, inside->mapFrom(&window_->ResultPane(), centre));
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = window_->ResultPane().findChild<QMenu*>(QStringLiteral("审阅菜单"))) !=
+                nullptr);
+    QStringList offered;
+    for (QAction* action : menu->actions()) {
+      if (!action->isSeparator()) offered << action->text();
+    }
+    // 美丽 is paired with 漂亮 and 秀丽: the one not shown is offered besides the original.
+    const QString other =
+        word == QStringLiteral("漂亮") ? QStringLiteral("秀丽") : QStringLiteral("漂亮");
+    QCOMPARE(offered, (QStringList{QStringLiteral("恢复原词“美丽”"),
+                                   QStringLiteral("换成“%1”").arg(other)}));
+    menu->actions().first()->trigger();
+    menu->close();
+    QTRY_COMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+                 DocumentWith(QStringLiteral("<p>美丽的花，很高兴</p>")));
+    QCOMPARE(figures->text(), QStringLiteral("替换 1 处 · 改动 25.0%"));
+
+    // The other candidate counts as a replacement again.
+    window_->findChild<ChangeReview*>()->Choose(0, Gbk(other.toStdString()));
+    QTRY_COMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+                 DocumentWith(QStringLiteral("<p>%1的花，很高兴</p>").arg(other)));
+    QCOMPARE(figures->text(), QStringLiteral("替换 2 处 · 改动 50.0%"));
+    ProgramSql("DELETE FROM ck WHERE no = 3");
   }
 
   void pictureButtonShowsItsState() {
