@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "html_pieces.h"
 
@@ -172,18 +173,18 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
 
   UErrorCode status = U_ZERO_ERROR;
   const std::unique_ptr<icu::BreakIterator> words(breaker_->words->clone());
-  UConverter* const converter = ucnv_clone(breaker_->converter, &status);
-  if (!words || U_FAILURE(status)) {
-    ucnv_close(converter);
-    return GbkText(text);
-  }
+  // Closed on every way out, also when the event hook ends the work by an exception.
+  const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(
+      ucnv_clone(breaker_->converter, &status), [](UConverter* c) { ucnv_close(c); });
+  if (!words || U_FAILURE(status)) return GbkText(text);
 
   GbkText out;
   out.reserve(text.size() + text.size() / 8);
   std::vector<TextSpan> places;
   std::vector<Candidate> candidates;
-  WordBoundaries boundaries(converter, *words);
+  WordBoundaries boundaries(converter.get(), *words);
   for (const HtmlPiece& piece : SplitHtml(text)) {
+    ProcessPendingEventsThrottled();
     const std::string_view run = text.substr(piece.begin, piece.end - piece.begin);
     if (piece.kind != HtmlPiece::Kind::kText) {
       out.append(run);
@@ -206,6 +207,7 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
     });
     std::size_t copied = 0;
     for (const Candidate& c : candidates) {
+      ProcessPendingEventsThrottled();
       if (c.begin < copied || !boundaries.At(c.begin) || !boundaries.At(c.end)) continue;
       const GbkText& replacement = replacements_[c.id];
       out.append(run.substr(copied, c.begin - copied));
@@ -222,7 +224,6 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
     }
     out.append(run.substr(copied));
   }
-  ucnv_close(converter);
   return out;
 }
 

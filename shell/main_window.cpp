@@ -28,6 +28,7 @@
 #include <system_error>
 #include <thread>
 
+#include "cancellable_work.h"
 #include "change_review.h"
 #include "controls_host.h"
 #include "exchange_highlight.h"
@@ -299,6 +300,9 @@ void MainWindow::CreateShortcuts() {
   for (const auto& shortcut : shortcuts) {
     connect(new QShortcut(shortcut.keys, this), &QShortcut::activated, this, shortcut.command);
   }
+  // Esc ends a running rewrite; otherwise it does nothing (it never closes the window).
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &CancellableWork::Request);
 }
 
 Status MainWindow::RunCreatedSequence() {
@@ -401,9 +405,16 @@ void MainWindow::RewritePipeline() {
   report.mark = true;
   Result<GbkText> result = Status();
   try {
+    const CancellableWork work;
     result = session_->Rewrite(host, &report);
   } catch (const std::bad_alloc&) {
     result = Status(ErrorCode::kOutOfMemory, "内存不足，无法完成改写。");
+  } catch (const WorkCancelled&) {
+    // Esc: the result pane keeps what it showed, and the figures say why nothing came.
+    SetLoadingVisible(false);
+    figures_->setText(QStringLiteral("改写已取消"));
+    figures_->show();
+    return;
   }
   if (!result.ok()) {
     SetLoadingVisible(false);

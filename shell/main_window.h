@@ -79,6 +79,7 @@ class MainWindow : public QWidget {
   // "替换 N 处 · 改动 X.X%" in the tool bar tells what the synonym stage changed (hidden when no
   // stage ran). Refused while a long command runs. The editor is not changed. When the word table
   // cannot be read (or memory runs out) a message says why and the result pane keeps what it
+  // showed. Esc ends a running rewrite: "改写已取消", and the result pane keeps what it
   // showed.
   void RewritePipeline();
   // The page commands (see PageCommands); each is refused while a long command runs.

@@ -772,6 +772,27 @@ class MainWindowTest : public QObject {
     ProgramSql("DELETE FROM ck WHERE no = 3");
   }
 
+  // Esc during a rewrite ends it: the result pane keeps what it showed and the figures say
+  // so. With no rewrite running Esc does nothing, and the next rewrite runs whole.
+  void escapeEndsARewrite() {
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    window_->Bridge().ShowResultHtml(Gbk("<p>旧的结果</p>"));
+    const GbkText shown = window_->Bridge().GetPaneOuterHtml(window_->ResultPane());
+    window_->Bridge().SetEditorHtml(Gbk("<p>美丽</p>"));
+    // The key comes while the rewrite reads the article, which lets the window handle events.
+    QTimer::singleShot(0, this, [this] { QTest::keyClick(window_.get(), Qt::Key_Escape); });
+    QTest::mouseClick(Control<PictureButton>("按钮_生成伪原创"), Qt::LeftButton);
+    QCOMPARE(Control<QLabel>("标签_改动")->text(), QStringLiteral("改写已取消"));
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), shown);
+    QVERIFY(!Control<QLabel>("图片框_Loading")->isVisible());
+    QVERIFY(!window_->IsBusy());
+
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QVERIFY(window_->isVisible());
+    QCOMPARE(Rewrite(Gbk("<p>美丽</p>")), DocumentWith(QStringLiteral("<p>漂亮</p>")));
+  }
+
   void pictureButtonShowsItsState() {
     const auto filled = [](QColor colour) {
       QPixmap picture(10, 10);
