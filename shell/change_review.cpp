@@ -30,7 +30,10 @@ class ChangeReview::ClickWatcher : public WidgetTreeFilter {
   ClickWatcher(QWidget& pane, ChangeReview& review) : WidgetTreeFilter(pane), review_(review) {}
 
  protected:
-  bool FilterEvent(QObject*, QEvent* event) override {
+  bool FilterEvent(QObject* watched, QEvent* event) override {
+    // The browser's own widget gets the pane's mouse events first; the pane may see them
+    // again.
+    if (watched != review_.pane_.focusProxy()) return false;
     const bool press = event->type() == QEvent::MouseButtonPress;
     if (!press && event->type() != QEvent::MouseButtonRelease) return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -117,6 +120,7 @@ void ChangeReview::Clicked(QPoint at, QPoint global) {
 
 void ChangeReview::ShowMenu(int number, QPoint global) {
   if (number < 0 || static_cast<std::size_t>(number) >= places_.size()) return;
+  if (QMenu* open = pane_.findChild<QMenu*>(QStringLiteral("审阅菜单"))) open->close();
   const ExchangeReport::Place& place = places_[static_cast<std::size_t>(number)];
   const GbkText shown = shown_[static_cast<std::size_t>(number)];
   auto* menu = new QMenu(&pane_);

@@ -69,10 +69,15 @@ class TypingWatcher : public WidgetTreeFilter {
       changed_();
     } else if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(event);
-      if (!key->text().isEmpty() || key->key() == Qt::Key_Backspace ||
-          key->key() == Qt::Key_Delete) {
-        changed_();
-      }
+      const Qt::KeyboardModifiers command =
+          key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+      const bool typed = !command && !key->text().isEmpty();
+      const bool edit_key = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+      // Paste, cut, undo and redo.
+      const bool edit_command =
+          command == Qt::ControlModifier && (key->key() == Qt::Key_V || key->key() == Qt::Key_X ||
+                                             key->key() == Qt::Key_Z || key->key() == Qt::Key_Y);
+      if (typed || edit_key || edit_command) changed_();
     }
     return false;
   }
@@ -99,8 +104,7 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     start = StartGeometry(screen->availableGeometry(), start.size());
   }
-  least_size_ = start.size();
-  setMinimumSize(least_size_);
+  setMinimumSize(start.size());
   setGeometry(start);
   setMouseTracking(true);
   // The emblem of the caption, for the task bar.

@@ -149,7 +149,6 @@ class MainWindow : public QWidget {
   QImage background_;
   QImage mask_;
   QPixmap stretched_background_;
-  QSize least_size_;
   bool shaped_ = false;
   PictureButton* new_page_ = nullptr;
   PictureButton* open_page_ = nullptr;

@@ -676,7 +676,8 @@ class MainWindowTest : public QObject {
     window_->EditorPane().setFocus();
     QWidget* typing = window_->EditorPane().focusProxy();
     QVERIFY(typing != nullptr);
-    QTest::keyClick(typing, Qt::Key_Left);  // moving the caret changes nothing
+    QTest::keyClick(typing, Qt::Key_Left);  // moving the caret and copying change nothing
+    QTest::keyClick(typing, Qt::Key_C, Qt::ControlModifier);
     QVERIFY(figures->isVisible());
     QTest::keyClick(typing, Qt::Key_A);
     QVERIFY(!figures->isVisible());
