@@ -42,7 +42,6 @@
 #include "database.h"
 #include "database_file.h"
 #include "gbk_literal.h"
-#include "pages.h"
 #include "picture_button.h"
 #include "reorder.h"
 #include "script_convert.h"
@@ -168,6 +167,7 @@ class MainWindowTest : public QObject {
     InstallShellHooks();
     OnlineSettings offline;  // no server is asked: the online services have their own test
     offline.update_host = "127.0.0.1:9";
+    offline.help_url = "http://127.0.0.1:9/help";
     offline.check_at_start = false;
     window_ = std::make_unique<MainWindow>(program_dir_.path(), offline);
     start_position_ = window_->pos();
@@ -609,7 +609,7 @@ class MainWindowTest : public QObject {
     tabs->setCurrentIndex(0);
     QTest::keyClick(window_.get(), Qt::Key_F1);
     QCOMPARE(tabs->currentIndex(), 1);
-    QCOMPARE(window_->ResultPane().url(), QUrl(QString::fromStdString(HelpPageUrl())));
+    QCOMPARE(window_->ResultPane().url(), QUrl(QStringLiteral("http://127.0.0.1:9/help")));
   }
 
   // The Tab key goes from the tool bar through the panes and the bottom bar to the title
