@@ -104,6 +104,7 @@ ExchangeStats CompareExchange(std::string_view before, std::string_view after,
 
   std::size_t i = 0, j = 0;
   while (i < old_size || j < new_size) {
+    ProcessPendingEventsThrottled();
     if (i < old_size && j < new_size && old_chars[i].code == new_chars[j].code) {
       close_stretch(i, j);
       ++i;
