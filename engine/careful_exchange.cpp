@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <memory>
 
 #include "html_pieces.h"
 
@@ -238,24 +239,25 @@ CarefulExchanger& CarefulExchanger::operator=(CarefulExchanger&&) noexcept = def
 bool CarefulExchanger::Ready() const { return breaker_ && breaker_->words && breaker_->converter; }
 
 GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
-                                std::vector<TextSpan>* written) const {
+                                std::vector<TextSpan>* written,
+                                std::vector<TextSpan>* replaced) const {
   if (stats) *stats = ExchangeStats{0, 0, CountArticleChars(text)};
   if (written) written->clear();
+  if (replaced) replaced->clear();
   if (!Ready() || words_.Empty()) return GbkText(text);
 
   UErrorCode status = U_ZERO_ERROR;
   const std::unique_ptr<icu::BreakIterator> words(breaker_->words->clone());
-  UConverter* const converter = ucnv_clone(breaker_->converter, &status);
-  if (!words || U_FAILURE(status)) {
-    ucnv_close(converter);
-    return GbkText(text);
-  }
+  // Closed on every way out, also when the event hook ends the work by an exception.
+  const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(
+      ucnv_clone(breaker_->converter, &status), [](UConverter* c) { ucnv_close(c); });
+  if (!words || U_FAILURE(status)) return GbkText(text);
 
   GbkText out;
   out.reserve(text.size() + text.size() / 8);
   std::vector<TextSpan> places;
   std::vector<Candidate> candidates;
-  WordBoundaries boundaries(converter, *words);
+  WordBoundaries boundaries(converter.get(), *words);
   // How often each word has had a choice made in this article, and the choices made in
   // the current sentence (word id, index into its choices; the word itself is -1).
   std::vector<std::uint32_t> turns(entries_.size(), 0);
@@ -263,6 +265,7 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
   std::vector<std::int32_t> fitting;
   std::vector<float> scores;
   for (const HtmlPiece& piece : SplitHtml(text)) {
+    ProcessPendingEventsThrottled();
     const std::string_view run = text.substr(piece.begin, piece.end - piece.begin);
     if (piece.kind != HtmlPiece::Kind::kText) {
       out.append(run);
@@ -312,6 +315,7 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
     std::size_t scanned = 0;        // sentence ends are looked for up to here
     std::size_t unmatched_end = 0;  // the end of the last word that did not stand whole
     for (const Candidate& c : candidates) {
+      ProcessPendingEventsThrottled();
       // A word inside a longer word of the list that does not stand whole there is part of
       // that longer word (比如 in 比如说明), so it is not exchanged either.
       if (c.begin < copied || c.end <= unmatched_end) continue;
@@ -374,6 +378,7 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
       copied = c.end;
       if (replacement == original) continue;
       if (written) written->push_back({at, out.size()});
+      if (replaced) replaced->push_back({piece.begin + c.begin, piece.begin + c.end});
       if (stats) {
         ++stats->replacements;
         stats->changed_chars += CountArticleChars(original);
@@ -381,7 +386,6 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
     }
     out.append(run.substr(copied));
   }
-  ucnv_close(converter);
   return out;
 }
 

@@ -62,10 +62,13 @@ class CarefulExchanger {
   bool Ready() const;
 
   // The exchanged text; fills `stats` when given, and `written` with the places of the
-  // result where a word differing from the one it replaced was written (ascending).
+  // result where a word differing from the one it replaced was written (ascending), and
+  // `replaced` with the places in `text` of the words they replaced, one for each. Lets
+  // the user interface handle its events now and then (ProcessPendingEventsThrottled).
   // Safe to call from several threads.
   GbkText Apply(std::string_view text, ExchangeStats* stats = nullptr,
-                std::vector<TextSpan>* written = nullptr) const;
+                std::vector<TextSpan>* written = nullptr,
+                std::vector<TextSpan>* replaced = nullptr) const;
 
  private:
   struct Breaker;

@@ -128,6 +128,24 @@ TEST(CarefulExchangerTest, BytesThatAreNotCharactersSurvive) {
             "\x80" + Gbk("漂亮") + "\x81\x7F" + Gbk("，漂亮") + "\xB0");
 }
 
+// A long article lets the window handle its events on the way; a hook that ends the work
+// (the window's cancel) leaves the exchanger as good as before.
+TEST(CarefulExchangerTest, LetsTheWindowHandleEventsAndCanBeEnded) {
+  const CarefulExchanger exchanger(TestList(), {});
+  GbkText article;
+  for (int i = 0; i < 20000; ++i) article += Gbk("<p>美丽的天气，今天很好。</p>");
+  int calls = 0;
+  SetPendingEventsHook([&] { ++calls; });
+  const GbkText whole = exchanger.Apply(article);
+  EXPECT_GT(calls, 0);
+  struct Ended {};
+  SetPendingEventsHook([] { throw Ended(); });
+  EXPECT_THROW(exchanger.Apply(article), Ended);
+  SetPendingEventsHook(nullptr);
+  EXPECT_EQ(exchanger.Apply(article), whole);
+  EXPECT_EQ(exchanger.Apply(Gbk("美丽")), Gbk("漂亮"));
+}
+
 TEST(CarefulExchangerTest, IsReusableAcrossArticlesAndThreads) {
   const CarefulExchanger exchanger(TestList(), {});
   const std::string text = Gbk("<p>美丽的花很漂亮</p>");

@@ -9,7 +9,23 @@
 namespace qinghe {
 namespace {
 
-bool IsMark(char c) { return c == kMarkOpen || c == kMarkClose; }
+bool IsMark(char c) { return c == kMarkOpen || c == kMarkClose || c == kMarkNumberEnd; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// When a number and kMarkNumberEnd follow the open mark at `open`: the number, and `open`
+// moved onto kMarkNumberEnd. Otherwise -1, and `open` stays.
+int NumberAfterOpen(std::string_view text, std::size_t& open) {
+  std::size_t end = open + 1;
+  int number = 0;
+  while (end < text.size() && IsDigit(text[end]) && end - open <= 9) {
+    number = number * 10 + (text[end] - '0');
+    ++end;
+  }
+  if (end == open + 1 || end >= text.size() || text[end] != kMarkNumberEnd) return -1;
+  open = end;
+  return number;
+}
 
 // The ASCII letters of `name` folded to lower case.
 std::string LowerAscii(std::string_view name) {
@@ -42,14 +58,21 @@ bool IsPlainTextElementTag(std::string_view tag) {
 
 bool HasMarkBytes(std::string_view text) { return std::any_of(text.begin(), text.end(), IsMark); }
 
-GbkText InsertMarks(std::string_view text, const std::vector<TextSpan>& places) {
+namespace {
+
+GbkText Marked(std::string_view text, const std::vector<TextSpan>& places, bool numbered) {
   GbkText out;
-  out.reserve(text.size() + 2 * places.size());
+  out.reserve(text.size() + (numbered ? 8 : 2) * places.size());
   std::size_t copied = 0;
-  for (const TextSpan& place : places) {
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const TextSpan& place = places[i];
     if (place.begin >= place.end) continue;
     out.append(text.substr(copied, place.begin - copied));
     out.push_back(kMarkOpen);
+    if (numbered) {
+      out.append(std::to_string(i));
+      out.push_back(kMarkNumberEnd);
+    }
     out.append(text.substr(place.begin, place.end - place.begin));
     out.push_back(kMarkClose);
     copied = place.end;
@@ -58,33 +81,61 @@ GbkText InsertMarks(std::string_view text, const std::vector<TextSpan>& places) 
   return out;
 }
 
+}  // namespace
+
+GbkText InsertMarks(std::string_view text, const std::vector<TextSpan>& places) {
+  return Marked(text, places, false);
+}
+
+GbkText InsertNumberedMarks(std::string_view text, const std::vector<TextSpan>& places) {
+  return Marked(text, places, true);
+}
+
 GbkText RemoveMarks(std::string_view text) {
   GbkText out;
   out.reserve(text.size());
-  std::copy_if(text.begin(), text.end(), std::back_inserter(out),
-               [](char c) { return !IsMark(c); });
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kMarkOpen) NumberAfterOpen(text, i);
+    if (!IsMark(text[i])) out.push_back(text[i]);
+  }
   return out;
 }
 
 GbkText MarksToHtml(std::string_view marked, std::string_view open_tag,
                     std::string_view close_tag) {
+  return MarksToHtml(
+      marked, [open_tag](int) { return GbkText(open_tag); }, close_tag);
+}
+
+GbkText MarksToHtml(std::string_view marked, const std::function<GbkText(int)>& open_tag,
+                    std::string_view close_tag) {
   // The marks as offsets into the unmarked text.
   struct Mark {
     std::size_t at;
     char kind;
+    int number;
   };
   std::vector<Mark> marks;
   GbkText text;
   text.reserve(marked.size());
-  for (const char c : marked) {
-    if (IsMark(c)) {
-      marks.push_back({text.size(), c});
+  for (std::size_t i = 0; i < marked.size(); ++i) {
+    const char c = marked[i];
+    if (c == kMarkOpen) {
+      const int number = NumberAfterOpen(marked, i);
+      marks.push_back({text.size(), c, number});
+    } else if (IsMark(c)) {
+      marks.push_back({text.size(), c, -1});
     } else {
       text.push_back(c);
     }
   }
   // The marked words that may be shown: [begin, end) inside one text piece.
-  std::vector<TextSpan> shown;
+  struct Shown {
+    std::size_t begin;
+    std::size_t end;
+    int number;
+  };
+  std::vector<Shown> shown;
   const std::vector<HtmlPiece> pieces = SplitHtml(text);
   auto piece = pieces.begin();
   bool plain_text_element = false;  // inside title or textarea
@@ -101,15 +152,15 @@ GbkText MarksToHtml(std::string_view marked, std::string_view open_tag,
     }
     if (piece != pieces.end() && piece->kind == HtmlPiece::Kind::kText && begin < end &&
         piece->begin <= begin && end <= piece->end && !plain_text_element) {
-      shown.push_back({begin, end});
+      shown.push_back({begin, end, marks[m].number});
     }
   }
   GbkText out;
-  out.reserve(text.size() + shown.size() * (open_tag.size() + close_tag.size()));
+  out.reserve(text.size() + shown.size() * (32 + close_tag.size()));
   std::size_t copied = 0;
-  for (const TextSpan& span : shown) {
+  for (const Shown& span : shown) {
     out.append(text, copied, span.begin - copied);
-    out.append(open_tag);
+    out.append(open_tag(span.number));
     out.append(text, span.begin, span.end - span.begin);
     out.append(close_tag);
     copied = span.end;

@@ -2,6 +2,7 @@
 // turned into highlighting for display only.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace qinghe {
 // the later stages (script conversion, sentence shuffle) copy as they are.
 inline constexpr char kMarkOpen = 0x1C;
 inline constexpr char kMarkClose = 0x1D;
+// In a numbered mark, ends the number that follows the open mark: kMarkOpen, the decimal
+// digits of the number, kMarkNumberEnd, the word, kMarkClose.
+inline constexpr char kMarkNumberEnd = 0x1E;
 
 // True when `text` holds a mark byte, so that marks put into it could not be told apart.
 bool HasMarkBytes(std::string_view text);
@@ -22,7 +26,11 @@ bool HasMarkBytes(std::string_view text);
 // kMarkOpen and kMarkClose; empty places are left unmarked.
 GbkText InsertMarks(std::string_view text, const std::vector<TextSpan>& places);
 
-// `text` without any mark byte.
+// The same with numbered marks: each place's mark carries its index in `places`, so that a
+// mark can be told from the others after later stages have moved it.
+GbkText InsertNumberedMarks(std::string_view text, const std::vector<TextSpan>& places);
+
+// `text` without any mark byte and without the numbers of numbered marks.
 GbkText RemoveMarks(std::string_view text);
 
 // The text of `marked` without marks, with `open_tag` and `close_tag` around each marked
@@ -31,5 +39,10 @@ GbkText RemoveMarks(std::string_view text);
 // is not inside an element whose content the browser does not read as markup (title,
 // textarea, xmp, iframe, noembed, noframes, noscript, plaintext). Other marks are dropped.
 GbkText MarksToHtml(std::string_view marked, std::string_view open_tag, std::string_view close_tag);
+
+// The same with the open tag of each shown word given by `open_tag(number)`: the number of
+// its numbered mark, or -1 for a mark without one.
+GbkText MarksToHtml(std::string_view marked, const std::function<GbkText(int)>& open_tag,
+                    std::string_view close_tag);
 
 }  // namespace qinghe

@@ -54,5 +54,22 @@ TEST(ExchangeMarksTest, OnlyWordsShownAsTextBecomeHighlighted) {
   }
 }
 
+TEST(ExchangeMarksTest, NumberedMarksKeepTheirPlaceNumberWhenMoved) {
+  const GbkText text = Gbk("美丽的花。很快乐。");
+  const GbkText marked = InsertNumberedMarks(text, {{0, 4}, {6, 6}, {12, 16}});
+  EXPECT_TRUE(HasMarkBytes(marked));
+  EXPECT_EQ(RemoveMarks(marked), text);
+  // The two sentences swapped, as the sentence shuffle may: each word keeps its number.
+  const std::size_t second = marked.find(Gbk("很"));
+  const GbkText moved = marked.substr(second) + marked.substr(0, second);
+  const auto numbered = [](int number) { return GbkText("<m" + std::to_string(number) + ">"); };
+  EXPECT_EQ(MarksToHtml(moved, numbered, "</m>"), Gbk("很<m2>快乐</m>。<m0>美丽</m>的花。"));
+  EXPECT_EQ(RemoveMarks(moved), Gbk("很快乐。美丽的花。"));
+  // Without the end of the number the digits are text; plain marks have no number.
+  const GbkText unnumbered = Marked("[12花]");
+  EXPECT_EQ(MarksToHtml(unnumbered, numbered, "</m>"), Gbk("<m-1>12花</m>"));
+  EXPECT_EQ(RemoveMarks(unnumbered), Gbk("12花"));
+}
+
 }  // namespace
 }  // namespace qinghe

@@ -57,8 +57,10 @@ std::size_t CountArticleChars(std::string_view html) {
 }
 
 ExchangeStats CompareExchange(std::string_view before, std::string_view after,
-                              std::vector<TextSpan>* changed_places) {
+                              std::vector<TextSpan>* changed_places,
+                              std::vector<TextSpan>* original_places) {
   if (changed_places) changed_places->clear();
+  if (original_places) original_places->clear();
   const std::vector<CharInfo> old_chars = Characters(before);
   const std::vector<CharInfo> new_chars = Characters(after);
   const std::size_t old_size = old_chars.size(), new_size = new_chars.size();
@@ -80,6 +82,9 @@ ExchangeStats CompareExchange(std::string_view before, std::string_view after,
   const auto offset_after = [&](std::size_t j) {
     return j < new_size ? new_chars[j].offset : after.size();
   };
+  const auto offset_before = [&](std::size_t i) {
+    return i < old_size ? old_chars[i].offset : before.size();
+  };
   const auto close_stretch = [&](std::size_t end, std::size_t end_after) {
     if (!pending) return;
     pending = false;
@@ -91,6 +96,7 @@ ExchangeStats CompareExchange(std::string_view before, std::string_view after,
       ++stats.replacements;
       if (changed_places && begin_after < end_after) {
         changed_places->push_back({offset_after(begin_after), offset_after(end_after)});
+        if (original_places) original_places->push_back({offset_before(begin), offset_before(end)});
       }
     }
     stats.changed_chars += changed;
@@ -98,6 +104,7 @@ ExchangeStats CompareExchange(std::string_view before, std::string_view after,
 
   std::size_t i = 0, j = 0;
   while (i < old_size || j < new_size) {
+    ProcessPendingEventsThrottled();
     if (i < old_size && j < new_size && old_chars[i].code == new_chars[j].code) {
       close_stretch(i, j);
       ++i;

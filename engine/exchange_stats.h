@@ -37,8 +37,11 @@ std::size_t CountArticleChars(std::string_view html);
 // the same spot (美丽 → 美好) counts as kept, and neighbouring exchanged words make one
 // stretch, so the figures can be lower than the careful mode's own count. When
 // `changed_places` is given it receives the places in `after` of the stretches counted as
-// replacements that are not empty there (ascending, disjoint, on character boundaries).
+// replacements that are not empty there (ascending, disjoint, on character boundaries), and
+// `original_places` (when given too) the places in `before` of the same stretches.
+// Lets the user interface handle its events now and then (ProcessPendingEventsThrottled).
 ExchangeStats CompareExchange(std::string_view before, std::string_view after,
-                              std::vector<TextSpan>* changed_places = nullptr);
+                              std::vector<TextSpan>* changed_places = nullptr,
+                              std::vector<TextSpan>* original_places = nullptr);
 
 }  // namespace qinghe

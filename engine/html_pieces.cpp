@@ -1,5 +1,7 @@
 #include "html_pieces.h"
 
+#include "gbk_text.h"
+
 namespace qinghe {
 namespace {
 
@@ -131,6 +133,7 @@ std::vector<HtmlPiece> SplitHtml(std::string_view html) {
   };
   for (std::size_t pos = html.find_first_of("<&"); pos != kNpos;
        pos = html.find_first_of("<&", pos)) {
+    ProcessPendingEventsThrottled();
     const bool tag = html[pos] == '<';
     const std::size_t end = tag ? MarkupEnd(html, pos) : ReferenceEnd(html, pos);
     if (end == kNpos) {

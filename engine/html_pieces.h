@@ -27,7 +27,8 @@ struct HtmlPiece {
 // left open at the end runs to the end of the text. A "&" starts a character reference
 // only when a name of ASCII letters and digits, "#" and decimal digits, or "#x" and hex
 // digits follows, closed by ";"; any other "<" or "&" is text. The delimiters are ASCII
-// bytes below 0x40, which are never the trail byte of a double-byte character.
+// bytes below 0x40, which are never the trail byte of a double-byte character. Lets the
+// user interface handle its events now and then (ProcessPendingEventsThrottled).
 std::vector<HtmlPiece> SplitHtml(std::string_view html);
 
 }  // namespace qinghe

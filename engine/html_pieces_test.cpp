@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "gbk_text.h"
+
 namespace qinghe {
 namespace {
 
@@ -72,6 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"DoubleByteTextAroundTags", "\xC3\xC0<b>\xC0\xF6</b>",
                               "T[\xC3\xC0]M[<b>]T[\xC0\xF6]M[</b>]"}),
     [](const testing::TestParamInfo<SplitCase>& param_info) { return param_info.param.name; });
+
+// Splitting a long article lets the window handle its events on the way.
+TEST(SplitHtmlLongTest, LetsTheWindowHandleEvents) {
+  std::string article;
+  for (int i = 0; i < 200000; ++i) article += "<p>text &amp; more</p>";
+  int calls = 0;
+  SetPendingEventsHook([&] { ++calls; });
+  const std::vector<HtmlPiece> pieces = SplitHtml(article);
+  SetPendingEventsHook(nullptr);
+  EXPECT_EQ(pieces.size(), 1000000u);
+  EXPECT_GT(calls, 0);
+}
 
 }  // namespace
 }  // namespace qinghe

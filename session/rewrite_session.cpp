@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "exchange_marks.h"
 #include "pair_cache.h"
+#include "script_convert.h"
 
 namespace qinghe {
 namespace {
@@ -209,12 +211,75 @@ Status RewriteSession::PrepareWords(bool careful) {
   return {};
 }
 
-Result<GbkText> RewriteSession::Rewrite(RewriteHost& host, ExchangeReport* report) {
+namespace {
+
+// Passes the host's answers on and remembers how often the text was converted to
+// traditional script after the synonym stage: once on a traditional article's way back,
+// once more for traditional output.
+class ConversionWatch final : public RewriteHost {
+ public:
+  explicit ConversionWatch(RewriteHost& host) : host_(host) {}
+
+  bool SimplifiedChecked() override { return simplified_ = host_.SimplifiedChecked(); }
+  bool TraditionalChecked() override {
+    const bool traditional = host_.TraditionalChecked();
+    if (traditional && !simplified_) ++conversions_;
+    return traditional;
+  }
+  int ModeSelection() override { return host_.ModeSelection(); }
+  bool ReverseParagraphs() override { return host_.ReverseParagraphs(); }
+  bool OutputTraditional() override {
+    const bool traditional = host_.OutputTraditional();
+    if (traditional) ++conversions_;
+    return traditional;
+  }
+  bool ShuffleSentences() override { return host_.ShuffleSentences(); }
+  GbkText ReadArticle() override { return host_.ReadArticle(); }
+
+  // `text` converted as the rewrite's result was after the synonym stage.
+  GbkText AsResult(GbkText text) const {
+    for (int i = 0; i < conversions_; ++i) text = ConvertScript(text, 4);
+    return text;
+  }
+
+ private:
+  RewriteHost& host_;
+  bool simplified_ = false;
+  int conversions_ = 0;
+};
+
+}  // namespace
+
+std::vector<ExchangeReport::Place> RewriteSession::PlacesOf(
+    std::string_view text, const std::vector<TextSpan>& originals, std::string_view out,
+    const std::vector<TextSpan>& written) const {
+  std::vector<ExchangeReport::Place> places;
+  places.reserve(originals.size());
+  for (std::size_t i = 0; i < originals.size() && i < written.size(); ++i) {
+    const TextSpan& span = originals[i];
+    ExchangeReport::Place place;
+    place.original = GbkText(text.substr(span.begin, span.end - span.begin));
+    place.written = GbkText(out.substr(written[i].begin, written[i].end - written[i].begin));
+    place.choices.push_back(place.original);
+    for (const auto& [a, b] : pairs_) {
+      const GbkText* partner = a == place.original ? &b : b == place.original ? &a : nullptr;
+      if (partner != nullptr &&
+          std::find(place.choices.begin(), place.choices.end(), *partner) == place.choices.end()) {
+        place.choices.push_back(*partner);
+      }
+    }
+    places.push_back(std::move(place));
+  }
+  return places;
+}
+
+Result<GbkText> RewriteSession::Rewrite(RewriteHost& outer_host, ExchangeReport* report) {
   if (report) {
     const bool mark = report->mark;
     *report = ExchangeReport();
     report->mark = mark;
   }
+  ConversionWatch host(outer_host);
   bool marked = false;
   // With a report, the article is kept to compare the result with.
   ArticleKeeper keeper(host);
@@ -223,10 +288,11 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& host, ExchangeReport* repor
     const bool careful = host.ModeSelection() == kCarefulMode;
     if (Status status = PrepareWords(careful); !status.ok()) return status;
     const bool mark = report && report->mark && !HasMarkBytes(text);
-    std::vector<TextSpan> places;
+    std::vector<TextSpan> places, originals;
     GbkText out;
     if (careful) {
-      out = careful_->Apply(text, report ? &report->stats : nullptr, mark ? &places : nullptr);
+      out = careful_->Apply(text, report ? &report->stats : nullptr, mark ? &places : nullptr,
+                            mark ? &originals : nullptr);
     } else if (protected_->Empty() && !report) {
       out = ExchangeIndexed(std::move(text), pairs_);  // the text is needed no more
     } else {
@@ -234,15 +300,24 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& host, ExchangeReport* repor
         return ExchangeIndexed(GbkText(t), pairs_);
       };
       out = protected_->Empty() ? exchange(text) : ExchangeProtected(text, *protected_, exchange);
-      if (report) report->stats = CompareExchange(text, out, mark ? &places : nullptr);
+      if (report) {
+        report->stats =
+            CompareExchange(text, out, mark ? &places : nullptr, mark ? &originals : nullptr);
+      }
     }
     if (report) report->ran = true;
     if (!mark || HasMarkBytes(out)) return out;
     marked = true;
-    return InsertMarks(out, places);
+    report->places = PlacesOf(text, originals, out, places);
+    return InsertNumberedMarks(out, places);
   });
   if (!result.ok()) return result;
   if (marked) {
+    for (ExchangeReport::Place& place : report->places) {
+      place.original = host.AsResult(std::move(place.original));
+      place.written = host.AsResult(std::move(place.written));
+      for (GbkText& choice : place.choices) choice = host.AsResult(std::move(choice));
+    }
     report->marked = std::move(result).value();
     result = RemoveMarks(report->marked);
   }

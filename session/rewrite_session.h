@@ -29,9 +29,18 @@ struct ExchangeReport {
   // CompareShingles of the article as read and the rewrite's result (without marks).
   ShingleOverlap similarity;
   // When marking was asked for and the article holds no mark byte: the text to show with
-  // every exchanged word between kMarkOpen and kMarkClose (exchange_marks.h); RemoveMarks
-  // of it is the rewrite's result. Empty otherwise.
+  // every exchanged word in a numbered mark (InsertNumberedMarks, exchange_marks.h);
+  // RemoveMarks of it is the rewrite's result. Empty otherwise.
   GbkText marked;
+  // For each mark of `marked`, by its number: what stood there before the exchange, what
+  // the exchange wrote there, and the words the word list offers there (the original first,
+  // then each word paired with it), all in the script of the result.
+  struct Place {
+    GbkText original;
+    GbkText written;
+    std::vector<GbkText> choices;
+  };
+  std::vector<Place> places;
 };
 
 // The figures of a rewrite as both programs show them (UTF-8):
@@ -87,6 +96,12 @@ class RewriteSession {
   explicit RewriteSession(std::string path) : path_(std::move(path)) {}
   // Size and modification time of the file and of its write-ahead log.
   std::string Stamp() const;
+  // The place of each of `originals` (spans of `text`, the synonym stage's input) and of
+  // `written` (the same places in `out`, its output).
+  std::vector<ExchangeReport::Place> PlacesOf(std::string_view text,
+                                              const std::vector<TextSpan>& originals,
+                                              std::string_view out,
+                                              const std::vector<TextSpan>& written) const;
   // Makes sure the pairs, the protected words and what is built from them (the careful
   // exchanger only when `careful`) are current.
   Status PrepareWords(bool careful);

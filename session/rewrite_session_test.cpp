@@ -14,6 +14,7 @@
 #include "file_io.h"
 #include "gbk_literal.h"
 #include "pair_cache.h"
+#include "script_convert.h"
 #include "store_test_util.h"
 
 namespace qinghe {
@@ -40,13 +41,21 @@ std::vector<GbkText> GbkWords(const std::vector<std::string>& utf8) {
   return words;
 }
 
-// "[" and "]" for the mark bytes.
-GbkText ShowMarks(GbkText text) {
-  for (char& c : text) {
-    if (c == kMarkOpen) c = '[';
-    if (c == kMarkClose) c = ']';
+// "[" and "]" for the mark bytes; "[N:" for a numbered mark.
+GbkText ShowMarks(const GbkText& text) {
+  GbkText shown;
+  for (const char c : text) {
+    if (c == kMarkOpen) {
+      shown += '[';
+    } else if (c == kMarkNumberEnd) {
+      shown += ':';
+    } else if (c == kMarkClose) {
+      shown += ']';
+    } else {
+      shown += c;
+    }
   }
-  return text;
+  return shown;
 }
 
 class RewriteSessionTest : public StoreFileTest {
@@ -372,7 +381,7 @@ TEST_F(RewriteSessionTest, ReportsWhatTheExchangeChangedAndMarksIt) {
     EXPECT_DOUBLE_EQ(report.stats.ChangedShare(), 0.4);
     const GbkText title = Gbk(mode == kNormalMode ? "漂亮" : "美丽");
     EXPECT_EQ(ShowMarks(report.marked),
-              Gbk("<p title=\"") + title + Gbk("\">[漂亮]的花，让人 [快乐]。</p>"))
+              Gbk("<p title=\"") + title + Gbk("\">[0:漂亮]的花，让人 [1:快乐]。</p>"))
         << mode;
     EXPECT_EQ(*result, RemoveMarks(report.marked));
     // The article as read against the result without marks: of the 6 five-character
@@ -422,6 +431,56 @@ TEST_F(RewriteSessionTest, MarksChangeNothingOfTheResult) {
   ASSERT_TRUE(session->Rewrite(host, &report).ok());
   EXPECT_TRUE(report.marked.empty());
   EXPECT_EQ(report.stats.replacements, 1);
+}
+
+// Each mark's number leads to what stood there before and to what the list offers there,
+// in the script of the result, also after the sentences were shuffled.
+TEST_F(RewriteSessionTest, MarksLeadToTheOriginalWordsAndTheirChoices) {
+  WritePairs({{"美丽", "漂亮"}, {"美丽", "秀丽"}, {"开心", "快乐"}});
+  std::unique_ptr<RewriteSession> session = OpenSession();
+  ASSERT_TRUE(session);
+  SetTickSource([] { return 5u; });
+  const GbkText article = Gbk("美丽的花。让人开心。");
+  for (const int mode : {kNormalMode, kCarefulMode}) {
+    for (const bool traditional : {false, true}) {
+      FixedHost host(article);
+      host.mode = mode;
+      host.shuffle = true;
+      host.to_traditional = traditional;
+      ExchangeReport report;
+      report.mark = true;
+      ASSERT_TRUE(session->Rewrite(host, &report).ok());
+      ASSERT_EQ(report.places.size(), 2u) << mode << traditional;
+      // The two marks, by their numbers, whatever their order in the result.
+      std::vector<std::pair<int, GbkText>> marks;
+      const GbkText& marked = report.marked;
+      for (std::size_t open = marked.find(kMarkOpen); open != GbkText::npos;
+           open = marked.find(kMarkOpen, open + 1)) {
+        const std::size_t number_end = marked.find(kMarkNumberEnd, open);
+        const std::size_t close = marked.find(kMarkClose, open);
+        marks.emplace_back(std::stoi(marked.substr(open + 1, number_end - open - 1)),
+                           marked.substr(number_end + 1, close - number_end - 1));
+      }
+      ASSERT_EQ(marks.size(), 2u);
+      const auto script = [&](const char* utf8) {
+        return traditional ? ConvertScript(Gbk(utf8), 4) : Gbk(utf8);
+      };
+      for (const auto& [number, word] : marks) {
+        const ExchangeReport::Place& place = report.places.at(static_cast<std::size_t>(number));
+        EXPECT_EQ(place.written, word);
+        if (place.original == script("美丽")) {
+          // 美丽 stands in two pairs: both partners are offered, in the list's order.
+          EXPECT_EQ(place.choices,
+                    (std::vector<GbkText>{script("美丽"), script("漂亮"), script("秀丽")}));
+        } else {
+          EXPECT_EQ(place.original, script("开心"));
+          EXPECT_EQ(word, script("快乐"));
+          EXPECT_EQ(place.choices, (std::vector<GbkText>{script("开心"), script("快乐")}));
+        }
+      }
+    }
+  }
+  SetTickSource(nullptr);
 }
 
 }  // namespace

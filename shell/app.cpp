@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cancellable_work.h"
 #include "gbk_text.h"
 #include "main_window.h"
 #include "message_box.h"
@@ -17,10 +18,12 @@
 namespace qinghe {
 
 void InstallShellHooks() {
-  // The update thread reads and unscrambles too; only the window's thread handles events.
+  // The update thread reads and unscrambles too; only the window's thread handles events,
+  // and there an Esc among them ends a cancellable rewrite.
   SetPendingEventsHook([] {
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
       QCoreApplication::processEvents();
+      CancellableWork::ThrowIfRequested();
     }
   });
 }

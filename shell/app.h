@@ -10,7 +10,8 @@ namespace qinghe {
 // line on standard error says so.
 OnlineSettings OnlineSettingsFromEnvironment();
 
-// Lets the engine handle the window's waiting events during long work. Needs the
+// Lets the engine handle the window's waiting events during long work, and ends
+// cancellable work there when the user asked for it (cancellable_work.h). Needs the
 // application object.
 void InstallShellHooks();
 

@@ -4,15 +4,38 @@
 #include <QComboBox>
 
 #include "browser_bridge.h"
+#include "cancellable_work.h"
 
 namespace qinghe {
 
-bool ControlsHost::SimplifiedChecked() { return controls_.simplified->isChecked(); }
-bool ControlsHost::TraditionalChecked() { return controls_.traditional->isChecked(); }
-int ControlsHost::ModeSelection() { return controls_.mode->currentIndex(); }
-bool ControlsHost::ReverseParagraphs() { return controls_.reverse->isChecked(); }
-bool ControlsHost::OutputTraditional() { return controls_.output_traditional->isChecked(); }
-bool ControlsHost::ShuffleSentences() { return controls_.shuffle->isChecked(); }
-GbkText ControlsHost::ReadArticle() { return bridge_.GetEditorHtml(); }
+bool ControlsHost::SimplifiedChecked() {
+  CancellableWork::ThrowIfRequested();
+  return controls_.simplified->isChecked();
+}
+bool ControlsHost::TraditionalChecked() {
+  CancellableWork::ThrowIfRequested();
+  return controls_.traditional->isChecked();
+}
+int ControlsHost::ModeSelection() {
+  CancellableWork::ThrowIfRequested();
+  return controls_.mode->currentIndex();
+}
+bool ControlsHost::ReverseParagraphs() {
+  CancellableWork::ThrowIfRequested();
+  return controls_.reverse->isChecked();
+}
+bool ControlsHost::OutputTraditional() {
+  CancellableWork::ThrowIfRequested();
+  return controls_.output_traditional->isChecked();
+}
+bool ControlsHost::ShuffleSentences() {
+  CancellableWork::ThrowIfRequested();
+  return controls_.shuffle->isChecked();
+}
+GbkText ControlsHost::ReadArticle() {
+  GbkText article = bridge_.GetEditorHtml();
+  CancellableWork::ThrowIfRequested();
+  return article;
+}
 
 }  // namespace qinghe

@@ -11,7 +11,8 @@ namespace qinghe {
 class BrowserBridge;
 
 // Answers each question of the rewrite from the control that holds the answer at the
-// moment it is asked, and reads the article from the editor pane.
+// moment it is asked, and reads the article from the editor pane. Each answer first ends
+// the rewrite when the user has asked for it (CancellableWork::ThrowIfRequested).
 class ControlsHost final : public RewriteHost {
  public:
   struct Controls {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -22,13 +23,18 @@
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QVBoxLayout>
 #include <QWebEngineView>
 #include <QWindow>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "cancellable_work.h"
+#include "change_review.h"
 #include "controls_host.h"
 #include "exchange_highlight.h"
 #include "link_pass.h"
@@ -40,6 +46,7 @@
 #include "qinghe_version.h"
 #include "replacement_list_window.h"
 #include "update_ui.h"
+#include "widget_tree_filter.h"
 #include "window_shape.h"
 
 namespace qinghe {
@@ -47,8 +54,42 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+// Where the window's pictures stretch: a column of the bottom bar's left panel and a row
+// of the panes' frame, both plain there.
+constexpr QPoint kStretchAt(450, 240);
+// How near an edge of the background a press grabs it for resizing.
+constexpr int kResizeMargin = 6;
 
 QString Picture(const QString& name) { return QStringLiteral(":/pictures/%1.gif").arg(name); }
+
+// Calls `changed` on every key press in `pane` that may edit the article.
+class TypingWatcher : public WidgetTreeFilter {
+ public:
+  TypingWatcher(QWidget& pane, std::function<void()> changed)
+      : WidgetTreeFilter(pane), changed_(std::move(changed)) {}
+
+ protected:
+  bool FilterEvent(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::InputMethod) {
+      changed_();
+    } else if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const Qt::KeyboardModifiers command =
+          key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+      const bool typed = !command && !key->text().isEmpty();
+      const bool edit_key = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+      // Paste, cut, undo and redo.
+      const bool edit_command =
+          command == Qt::ControlModifier && (key->key() == Qt::Key_V || key->key() == Qt::Key_X ||
+                                             key->key() == Qt::Key_Z || key->key() == Qt::Key_Y);
+      if (typed || edit_key || edit_command) changed_();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> changed_;
+};
 
 }  // namespace
 
@@ -56,28 +97,41 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       program_dir_(program_dir),
       background_(Picture(QStringLiteral("background"))),
+      mask_(Picture(QStringLiteral("mask"))),
       online_(std::move(online)),
       updates_(std::make_unique<UpdateChecker>(http_, QFile::encodeName(program_dir).toStdString(),
                                                online_.update_host, kVersion,
                                                online_.update_deadline)) {
   setWindowTitle(QStringLiteral("青禾文章改写器"));
-  setFixedSize(kWidth, kHeight);
   QFont window_font = font();
   window_font.setPixelSize(12);
   setFont(window_font);
+  QRect start(0, 0, kWidth, kHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->geometry();
-    move(area.left() + (area.width() - kWidth) / 2, area.top() + (area.height() - kHeight) / 2);
+    start = StartGeometry(screen->availableGeometry(), start.size());
   }
+  setMinimumSize(start.size());
+  setGeometry(start);
+  setMouseTracking(true);
   // The emblem of the caption, for the task bar.
-  setWindowIcon(QIcon(background_.copy(12, 6, 22, 22)));
+  setWindowIcon(QIcon(QPixmap::fromImage(background_.copy(12, 6, 22, 22))));
   CreateControls();
   CreateSettingsMenu();
   RegisterCommands();
   bridge_ = std::make_unique<BrowserBridge>(*editor_pane_, *result_pane_);
   pages_ = std::make_unique<PageCommands>(*this, *bridge_, *tabs_, *result_pane_);
   CreateShortcuts();
+  SetTabOrder();
   AcceptArticleDrops(*this, [this](const QString& path) { OpenDroppedFile(path); });
+  new TypingWatcher(*editor_pane_, [this] { ArticleChanged(); });
+  review_ = new ChangeReview(*result_pane_);
+  connect(review_, &ChangeReview::StatsChanged, this, [this](const ExchangeStats& stats) {
+    ExchangeReport reviewed;
+    reviewed.ran = true;
+    reviewed.stats = stats;
+    ShowFigures(reviewed);
+  });
+  LayOut();
 }
 
 MainWindow::~MainWindow() = default;
@@ -127,11 +181,9 @@ void MainWindow::CreateControls() {
   connect(link_, &QLabel::linkActivated, this,
           [](const QString& target) { QDesktopServices::openUrl(QUrl(target)); });
 
-  // The panes fill their pages but for a one-pixel margin; the tabs are switched by the
-  // program, so the tab bar is not shown.
+  // The panes fill their pages but for a one-pixel margin; the tab bar names them.
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("高级选择夹1"));
-  tabs_->setGeometry(16, 80, 608, 333);
   tabs_->setDocumentMode(true);
   tabs_->tabBar()->hide();
   auto* editor_page = new QWidget;
@@ -150,6 +202,19 @@ void MainWindow::CreateControls() {
   connect(help_deadline_, &QTimer::timeout, result_pane_, &QWebEngineView::stop);
   tabs_->addTab(editor_page, QStringLiteral("文章编辑区"));
   tabs_->addTab(result_page, QStringLiteral("伪原创区"));
+  const auto add_page = [this](QWebEngineView* (*create_pane)(QWidget*), const char* name,
+                               const QString& caption) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(1, 1, 1, 1);
+    QWebEngineView* pane = create_pane(page);
+    pane->setObjectName(QString::fromUtf8(name));
+    layout->addWidget(pane);
+    tabs_->addTab(page, caption);
+    return pane;
+  };
+  editor_pane_ = add_page(&CreateEditorPane, "互联网浏览器1", QStringLiteral("文章编辑区"));
+  result_pane_ = add_page(&CreateResultPane, "互联网浏览器2", QStringLiteral("伪原创区"));
 
   loading_ = new QLabel(this);
   loading_->setObjectName(QStringLiteral("图片框_Loading"));
@@ -175,6 +240,20 @@ void MainWindow::CreateControls() {
   connect(make_replace_, &QAbstractButton::clicked, this, &MainWindow::OpenReplacementList);
   connect(apply_replace_, &QAbstractButton::clicked, this, &MainWindow::ApplyLinkReplacements);
   connect(rewrite_, &QAbstractButton::clicked, this, &MainWindow::RewritePipeline);
+}
+
+void MainWindow::LayOut() {
+  const int dx = width() - kWidth;
+  const int dy = height() - kHeight;
+  settings_->move(545 + dx, 12);
+  minimise_->move(575 + dx, 12);
+  exit_->move(603 + dx, 12);
+  link_->move(544 + dx, 48);
+  figures_->resize(320 + dx, 16);
+  tabs_->setGeometry(16, 80, 608 + dx, 333 + dy);
+  loading_->move(264 + dx / 2, 248 + dy / 2);
+  options_->setGeometry(16, 416 + dy, 504 + dx, 52);
+  rewrite_->move(535 + dx, 429 + dy);
 }
 
 void MainWindow::CreateOptions() {
@@ -223,6 +302,8 @@ void MainWindow::CreateSettingsMenu() {
   settings_menu_->addAction(QStringLiteral("保护词设置…"), this, &MainWindow::EditProtectedWords);
   mark_changes_ = settings_menu_->addAction(QStringLiteral("标出改动"));
   mark_changes_->setCheckable(true);
+  connect(mark_changes_, &QAction::toggled, this,
+          [this](bool highlight) { review_->SetHighlight(highlight); });
   settings_menu_->addSeparator();
   settings_menu_->addAction(QStringLiteral("在线帮助"), this, &MainWindow::ShowHelpPage);
   settings_menu_->addAction(QStringLiteral("关于"), this, &MainWindow::ShowAboutPage);
@@ -232,7 +313,7 @@ void MainWindow::RegisterCommands() {
   // Minimising touches nothing of the article, so it stays available.
   for (QWidget* command : std::initializer_list<QWidget*>{
            new_page_, open_page_, save_page_, copy_back_, back_to_editor_, settings_, exit_,
-           make_replace_, apply_replace_, rewrite_, mode_}) {
+           make_replace_, apply_replace_, rewrite_, mode_, tabs_->tabBar()}) {
     busy_.AddCommand(command);
   }
 }
@@ -247,10 +328,17 @@ void MainWindow::CreateShortcuts() {
       {QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::SaveArticle},
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::SavePageFile},
       {QKeySequence(Qt::CTRL | Qt::Key_Tab), &MainWindow::SwitchPane},
+      {QKeySequence(Qt::Key_F5), &MainWindow::RewritePipeline},
+      {QKeySequence(Qt::CTRL | Qt::Key_Return), &MainWindow::RewritePipeline},
+      {QKeySequence(Qt::CTRL | Qt::Key_Enter), &MainWindow::RewritePipeline},
+      {QKeySequence(Qt::Key_F1), &MainWindow::ShowHelpPage},
   };
   for (const auto& shortcut : shortcuts) {
     connect(new QShortcut(shortcut.keys, this), &QShortcut::activated, this, shortcut.command);
   }
+  // Esc ends a running rewrite; otherwise it does nothing (it never closes the window).
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &CancellableWork::Request);
 }
 
 Status MainWindow::RunCreatedSequence() {
@@ -279,18 +367,55 @@ Status MainWindow::RunCreatedSequence() {
 }
 
 void MainWindow::ApplyShape() {
-  const QRegion region = MaskRegion(QImage(Picture(QStringLiteral("mask"))));
+  shaped_ = true;
+  // A maximised or full-screen window fills its screen: square corners.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    clearMask();
+    return;
+  }
+  const QRegion region = MaskRegion(StretchedPicture(mask_, size(), kStretchAt));
   if (!region.isEmpty()) setMask(region);
 }
 
 void MainWindow::RegisterTooltips() {
-  new_page_->setToolTip(QStringLiteral("新建"));
-  open_page_->setToolTip(QStringLiteral("打开"));
-  save_page_->setToolTip(QStringLiteral("保存"));
+  // The picture buttons of the tool bar and the title bar, with their keys.
+  new_page_->setToolTip(QStringLiteral("新建（Ctrl+N）"));
+  open_page_->setToolTip(QStringLiteral("打开（Ctrl+O）"));
+  save_page_->setToolTip(QStringLiteral("保存（Ctrl+Shift+S；Ctrl+S 存回打开的文件）"));
   exit_->setToolTip(QStringLiteral("退出"));
   minimise_->setToolTip(QStringLiteral("最小化"));
-  back_to_editor_->setToolTip(QStringLiteral("返回继续编辑"));
+  back_to_editor_->setToolTip(QStringLiteral("返回继续编辑（Ctrl+Tab）"));
   copy_back_->setToolTip(QStringLiteral("复制返回继续编辑"));
+  settings_->setToolTip(QStringLiteral("设置：在线升级、保护词、标出改动、在线帮助（F1）、关于"));
+  // The bottom bar.
+  make_replace_->setToolTip(
+      QStringLiteral("制作替换：编辑替换列表（把文章中的词换成别的词或链接）"));
+  apply_replace_->setToolTip(QStringLiteral("替换内容：把替换列表中勾选的行用到编辑区的文章上"));
+  simplified_->setToolTip(QStringLiteral("文章是简体中文"));
+  traditional_->setToolTip(QStringLiteral("文章是繁体中文：先转为简体再替换同义词，结果转回繁体"));
+  reverse_->setToolTip(QStringLiteral("打乱：把文章的段落倒过来排列，最后一段在前"));
+  shuffle_->setToolTip(QStringLiteral("句子打乱：随机调换句子的顺序"));
+  output_traditional_->setToolTip(QStringLiteral("生成繁体：把结果转换为繁体中文"));
+  const QString normal = QStringLiteral("正常模式：词表的每一对同义词依次在全文中互换，标记也在内");
+  const QString careful =
+      QStringLiteral("精准模式：只改文章正文，只换整词（不拆开别的词），每处只换一次");
+  mode_->setItemData(0, normal, Qt::ToolTipRole);
+  mode_->setItemData(1, careful, Qt::ToolTipRole);
+  mode_->setToolTip(normal + QLatin1Char('\n') + careful);
+  rewrite_->setToolTip(QStringLiteral("生成伪原创（F5 或 Ctrl+Enter）"));
+}
+
+void MainWindow::SetTabOrder() {
+  // The picture buttons take the focus by the Tab key only; the order follows the window
+  // from the tool bar through the panes and the bottom bar to the title bar's buttons.
+  QWidget* const order[] = {
+      new_page_,           open_page_,     save_page_,  copy_back_,   back_to_editor_, tabs_,
+      make_replace_,       apply_replace_, simplified_, traditional_, reverse_,        shuffle_,
+      output_traditional_, mode_,          rewrite_,    settings_,    minimise_,       exit_};
+  for (QWidget* control : order) {
+    if (qobject_cast<PictureButton*>(control) != nullptr) control->setFocusPolicy(Qt::TabFocus);
+  }
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void MainWindow::SetLoadingVisible(bool visible) {
@@ -312,40 +437,61 @@ void MainWindow::RewritePipeline() {
   ControlsHost host({simplified_, traditional_, mode_, reverse_, output_traditional_, shuffle_},
                     *bridge_);
   ExchangeReport report;
-  report.mark = mark_changes_->isChecked();
+  // Marked always: the marks carry the review.
+  report.mark = true;
   Result<GbkText> result = Status();
   try {
+    const CancellableWork work;
     result = session_->Rewrite(host, &report);
   } catch (const std::bad_alloc&) {
     result = Status(ErrorCode::kOutOfMemory, "内存不足，无法完成改写。");
+  } catch (const WorkCancelled&) {
+    // Esc: the result pane keeps what it showed, and the figures say why nothing came.
+    SetLoadingVisible(false);
+    figures_->setText(QStringLiteral("改写已取消"));
+    figures_->show();
+    return;
   }
   if (!result.ok()) {
     SetLoadingVisible(false);
     ShowError(result.status());
     return;
   }
-  bridge_->ShowResultHtml(report.marked.empty() ? *result : HighlightedHtml(report.marked));
+  if (report.marked.empty()) {
+    review_->Stop();
+    bridge_->ShowResultHtml(*result);
+  } else {
+    bridge_->ShowResultHtml(ReviewHtml(report.marked, report.places, mark_changes_->isChecked()));
+    review_->Start(report);
+  }
   ShowFigures(report);
   tabs_->setCurrentIndex(1);
   SetLoadingVisible(false);
 }
 
+void MainWindow::ArticleChanged() { figures_->hide(); }
+
 void MainWindow::NewPage() {
   auto busy = busy_.TryEnter();
   if (!busy) return;
   pages_->NewPage();
+  ArticleChanged();
 }
 
 void MainWindow::OpenPageFile() {
   auto busy = busy_.TryEnter();
   if (!busy) return;
+  const QString before = pages_->ArticleFile();
   pages_->OpenPageFile();
+  if (pages_->ArticleFile() != before) ArticleChanged();
 }
 
 void MainWindow::OpenDroppedFile(const QString& path) {
   auto busy = busy_.TryEnter();
   if (!busy) return;
+  const QString before = pages_->ArticleFile();
   pages_->OpenFile(path);
+  if (pages_->ArticleFile() != before) ArticleChanged();
 }
 
 void MainWindow::SavePageFile() {
@@ -364,6 +510,7 @@ void MainWindow::CopyResultToEditor() {
   auto busy = busy_.TryEnter();
   if (!busy) return;
   pages_->CopyResultToEditor();
+  ArticleChanged();
 }
 
 void MainWindow::SwitchPane() {
@@ -393,6 +540,8 @@ void MainWindow::ApplyLinkReplacements() {
   if (!result.ok()) ShowError(result.status());
   // Written back also when nothing changed, and as it was read when the list is unreadable.
   bridge_->SetEditorHtml(result.ok() ? *result : article);
+  if (result.ok() && *result != article) ArticleChanged();
+  tabs_->setCurrentIndex(0);
 }
 
 void MainWindow::ShowFigures(const ExchangeReport& report) {
@@ -456,6 +605,7 @@ void MainWindow::SetCheckingUpdate(bool checking) {
 void MainWindow::ShowHelpPage() {
   if (busy_.IsBusy()) return;
   const std::string url = online_.help_url.empty() ? HelpPageUrl() : online_.help_url;
+  review_->Stop();
   pending_help_ = QUrl(QString::fromStdString(url));
   help_deadline_->start(online_.help_deadline);
   result_pane_->setUrl(pending_help_);
@@ -486,6 +636,7 @@ void MainWindow::HelpPageLoading(const QWebEngineLoadingInfo& info) {
 void MainWindow::ShowAboutPage() {
   const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
   if (!busy) return;
+  review_->Stop();
   bridge_->ShowResultHtml(AboutPageHtml());
   tabs_->setCurrentIndex(1);
 }
@@ -503,7 +654,43 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawPixmap(0, 0, background_);
+  painter.drawPixmap(0, 0, stretched_background_);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  stretched_background_ = QPixmap::fromImage(StretchedPicture(background_, size(), kStretchAt));
+  LayOut();
+  if (shaped_) ApplyShape();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && shaped_) ApplyShape();
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A double click on the background maximises the window, or gives it back its size.
+  if (event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr) {
+    if (isMaximized()) {
+      showNormal();
+    } else {
+      showMaximized();
+    }
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+bool MainWindow::BeginResize(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || isMaximized()) return false;
+  const Qt::Edges edges = ResizeEdgesAt(event->position().toPoint(), size(), kResizeMargin);
+  if (!edges) return false;
+  if (windowHandle() != nullptr && windowHandle()->startSystemResize(edges)) return true;
+  resize_edges_ = edges;
+  resize_start_ = geometry();
+  resize_press_ = event->globalPosition().toPoint();
+  return true;
 }
 
 bool MainWindow::BeginMove(QMouseEvent* event) {
@@ -515,12 +702,40 @@ bool MainWindow::BeginMove(QMouseEvent* event) {
 }
 
 bool MainWindow::ContinueMove(QMouseEvent* event) {
-  if (!moving_) return false;
+  if (resize_edges_) {
+    setGeometry(ResizedGeometry(resize_start_, resize_edges_,
+                                event->globalPosition().toPoint() - resize_press_, minimumSize()));
+    return true;
+  }
+  if (!moving_) {
+    // The pointer shows where a press would resize the window.
+    if (event->buttons() == Qt::NoButton && childAt(event->position().toPoint()) == nullptr) {
+      const Qt::Edges edges =
+          isMaximized() ? Qt::Edges()
+                        : ResizeEdgesAt(event->position().toPoint(), size(), kResizeMargin);
+      const bool diagonal =
+          (edges & (Qt::LeftEdge | Qt::RightEdge)) && (edges & (Qt::TopEdge | Qt::BottomEdge));
+      if (!edges) {
+        unsetCursor();
+      } else if (diagonal) {
+        const bool falling =
+            edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge);
+        setCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+      } else {
+        setCursor((edges & (Qt::LeftEdge | Qt::RightEdge)) ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+      }
+    }
+    return false;
+  }
   move(event->globalPosition().toPoint() - move_offset_);
   return true;
 }
 
 bool MainWindow::EndMove(QMouseEvent* event) {
+  if (resize_edges_ && event->button() == Qt::LeftButton) {
+    resize_edges_ = {};
+    return true;
+  }
   if (!moving_ || event->button() != Qt::LeftButton) return false;
   moving_ = false;
   return true;
@@ -528,7 +743,9 @@ bool MainWindow::EndMove(QMouseEvent* event) {
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {
   // Only a press on the background itself; presses that controls pass on are theirs.
-  if (childAt(event->position().toPoint()) == nullptr && BeginMove(event)) return;
+  if (childAt(event->position().toPoint()) == nullptr && (BeginResize(event) || BeginMove(event))) {
+    return;
+  }
   QWidget::mousePressEvent(event);
 }
 

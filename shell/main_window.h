@@ -35,6 +35,7 @@ class QWebEngineView;
 
 namespace qinghe {
 
+class ChangeReview;
 class PictureButton;
 
 // The longest the help page may take to load before the window says it cannot be loaded.
@@ -51,8 +52,11 @@ struct OnlineSettings {
   std::chrono::milliseconds help_deadline = kHelpPageDeadline;
 };
 
-// The frameless 640 x 480 main window "青禾文章改写器" with its picture buttons, the tab
-// control holding the editor and result panes, the rewrite options and the settings menu.
+// The frameless main window "青禾文章改写器" with its picture buttons, the tab control
+// holding the editor and result panes, the rewrite options and the settings menu. Its
+// 640 x 480 layout is its start and least size (less on a screen that has not that much
+// room); it can be resized by its edges and maximised by a double click on its background,
+// and then the panes take the extra room while the shape, the picture and the bars follow.
 // It owns the rewrite session (the database connection, the record cursor and the word
 // pairs). Every control carries its name as its object name. Its handlers run one user
 // action at a time: while a long one runs (it lets the window handle events), the other
@@ -80,11 +84,13 @@ class MainWindow : public QWidget {
 
  public slots:
   // Shows the loading strip and tab 0, runs the rewrite stages on the editor's article,
-  // shows the result in the result pane (with the exchanged words highlighted when
-  // "标出改动" is ticked), then tab 1, and hides the strip; "替换 N 处 · 改动 X.X%" in the
-  // tool bar tells what the synonym stage changed (hidden when no stage ran). Refused while a
-  // long command runs. The editor is not changed. When the word table cannot be read (or
-  // memory runs out) a message says why and the result pane keeps what it showed.
+  // shows the result in the result pane, ready for 审阅改动 (ChangeReview; the exchanged
+  // words highlighted while "标出改动" is ticked), then tab 1, and hides the strip;
+  // "替换 N 处 · 改动 X.X%" in the tool bar tells what the synonym stage changed (hidden when no
+  // stage ran). Refused while a long command runs. The editor is not changed. When the word table
+  // cannot be read (or memory runs out) a message says why and the result pane keeps what it
+  // showed. Esc ends a running rewrite: "改写已取消", and the result pane keeps what it
+  // showed.
   void RewritePipeline();
   // The page commands (see PageCommands); each is refused while a long command runs.
   void NewPage();
@@ -98,7 +104,7 @@ class MainWindow : public QWidget {
   // Opens the file at `path` as OpenPageFile opens the chosen one (a dropped file).
   void OpenDroppedFile(const QString& path);
   // The replacement list window, modal over this one, and the link replacement pass on the
-  // editor's article (the tab stays); refused while a long command runs. A list that
+  // editor's article, which it shows; refused while a long command runs. A list that
   // cannot be read is shown as the store's reason.
   void OpenReplacementList();
   void ApplyLinkReplacements();
@@ -119,7 +125,10 @@ class MainWindow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,6 +146,9 @@ class MainWindow : public QWidget {
                                   bool with_pressed, QRect place);
   void ApplyShape();
   void RegisterTooltips();
+  void SetTabOrder();
+  // Places the controls for the window's present size.
+  void LayOut();
   void SetLoadingVisible(bool visible);
   // Shows or ends the state of a running update check that the user asked for.
   void SetCheckingUpdate(bool checking);
@@ -144,13 +156,20 @@ class MainWindow : public QWidget {
   // our page in its place when it failed or was stopped at its deadline.
   void HelpPageLoading(const QWebEngineLoadingInfo& info);
   void ShowFigures(const ExchangeReport& report);
+  // The figures of the last rewrite no longer describe the article.
+  void ArticleChanged();
   // Window moves by dragging: a left press on a move handle starts one.
   bool BeginMove(QMouseEvent* event);
   bool ContinueMove(QMouseEvent* event);
   bool EndMove(QMouseEvent* event);
+  // Window resizes by dragging an edge of the background.
+  bool BeginResize(QMouseEvent* event);
 
   QString program_dir_;
-  QPixmap background_;
+  QImage background_;
+  QImage mask_;
+  QPixmap stretched_background_;
+  bool shaped_ = false;
   PictureButton* new_page_ = nullptr;
   PictureButton* open_page_ = nullptr;
   PictureButton* save_page_ = nullptr;
@@ -198,6 +217,12 @@ class MainWindow : public QWidget {
   std::jthread request_thread_;
   bool moving_ = false;
   QPoint move_offset_;
+  // A resize that the windowing system does not carry out itself.
+  Qt::Edges resize_edges_;
+  QRect resize_start_;
+  QPoint resize_press_;
+  // 审阅改动 of the rewrite that the result pane shows.
+  ChangeReview* review_ = nullptr;
 };
 
 }  // namespace qinghe

@@ -37,6 +37,7 @@
 
 #include "app.h"
 #include "browser_bridge.h"
+#include "change_review.h"
 #include "cp936.h"
 #include "database.h"
 #include "database_file.h"
@@ -167,6 +168,7 @@ class MainWindowTest : public QObject {
     InstallShellHooks();
     OnlineSettings offline;  // no server is asked: the online services have their own test
     offline.update_host = "127.0.0.1:9";
+    offline.help_url = "http://127.0.0.1:9/help";
     offline.check_at_start = false;
     window_ = std::make_unique<MainWindow>(program_dir_.path(), offline);
     start_position_ = window_->pos();
@@ -182,15 +184,19 @@ class MainWindowTest : public QObject {
 
   void cleanup() {
     SetOptions(false, false, false, false);
+    if (window_->isMaximized()) window_->showNormal();
+    window_->resize(640, 480);
     window_->move(start_position_);
   }
 
   void windowProperties() {
     QCOMPARE(window_->windowTitle(), QStringLiteral("青禾文章改写器"));
     QVERIFY(window_->windowFlags().testFlag(Qt::FramelessWindowHint));
+    // The layout is the least size and the start size; the window may grow.
     QCOMPARE(window_->minimumSize(), QSize(640, 480));
-    QCOMPARE(window_->maximumSize(), QSize(640, 480));
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(window_->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QCOMPARE(window_->size(), QSize(640, 480));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(start_position_, QPoint(screen.left() + (screen.width() - 640) / 2,
                                      screen.top() + (screen.height() - 480) / 2));
     QTest::keyClick(window_.get(), Qt::Key_Escape);
@@ -260,8 +266,8 @@ class MainWindowTest : public QObject {
         {"超级链接框1", window, {544, 48, 80, 16}},
         {"标签_改动", window, {216, 46, 320, 16}},
         {"高级选择夹1", window, {16, 80, 608, 333}},
-        {"互联网浏览器1", QStringLiteral("tab 0"), {1, 1, 606, 331}},
-        {"互联网浏览器2", QStringLiteral("tab 1"), {1, 1, 606, 331}},
+        {"互联网浏览器1", QStringLiteral("tab 0"), {}},  // their page less a pixel each side
+        {"互联网浏览器2", QStringLiteral("tab 1"), {}},
         {"图片框_Loading", window, {264, 248, 100, 9}},
         {"分组框1", window, {16, 416, 504, 52}},
         {"按钮_制作替换", options, {8, 13, 80, 30}},
@@ -291,7 +297,14 @@ class MainWindowTest : public QObject {
     if (container == QStringLiteral("tab 1")) expected_parent = tabs->widget(1);
     if (container == QStringLiteral("分组框1")) expected_parent = Control<QGroupBox>("分组框1");
     QCOMPARE(control->parentWidget(), expected_parent);
-    QCOMPARE(control->geometry(), place);
+    if (place.isNull()) {
+      // A page is laid out when it is shown.
+      tabs->setCurrentIndex(tabs->indexOf(expected_parent));
+      place = expected_parent->rect().adjusted(1, 1, -1, -1);
+    }
+    const QRect geometry = control->geometry();
+    tabs->setCurrentIndex(0);
+    QCOMPARE(geometry, place);
     if (auto* button = qobject_cast<PictureButton*>(control)) {
       QCOMPARE(button->CurrentPicture().size(), place.size());
     }
@@ -303,8 +316,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(tabs->tabText(0), kEditorTitle);
     QCOMPARE(tabs->tabText(1), QStringLiteral("伪原创区"));
     QCOMPARE(tabs->currentIndex(), 0);
-    // The panes fill their pages but for a one-pixel margin.
-    QCOMPARE(tabs->widget(0)->size(), QSize(608, 333));
+    // The tab bar shows the panes' names; the pages fill the rest of the tab control.
+    QVERIFY(tabs->tabBar()->isVisible());
+    QCOMPARE(tabs->widget(0)->width(), 608);
+    QCOMPARE(tabs->widget(0)->height(), 333 - tabs->tabBar()->height());
     QVERIFY(!Control<QLabel>("图片框_Loading")->isVisible());
     QVERIFY(Control<QLabel>("图片框_Loading")->movie()->isValid());
     QCOMPARE(Control<QLabel>("图片框_Loading")->movie()->frameCount(), 13);
@@ -429,26 +444,366 @@ class MainWindowTest : public QObject {
     const struct {
       const char* name;
       const char* tip;
-    } table[] = {{"按钮_新建页面", "新建"},
-                 {"按钮_打开网页", "打开"},
-                 {"按钮_保存网页", "保存"},
+    } table[] = {{"按钮_新建页面", "新建（Ctrl+N）"},
+                 {"按钮_打开网页", "打开（Ctrl+O）"},
+                 {"按钮_保存网页", "保存（Ctrl+Shift+S；Ctrl+S 存回打开的文件）"},
                  {"按钮_退出程序", "退出"},
                  {"按钮_最小化窗口", "最小化"},
-                 {"按钮_返回编辑", "返回继续编辑"},
+                 {"按钮_返回编辑", "返回继续编辑（Ctrl+Tab）"},
                  {"按钮_复制返回编辑", "复制返回继续编辑"},
-                 {"按钮_设置", ""},
-                 {"按钮_制作替换", ""},
-                 {"按钮_替换内容", ""},
-                 {"按钮_生成伪原创", ""}};
+                 {"按钮_设置", "设置："},
+                 {"按钮_制作替换", "制作替换："},
+                 {"按钮_替换内容", "替换内容："},
+                 {"单选框_简体", "简体"},
+                 {"单选框_繁体", "繁体"},
+                 {"选择框_打乱顺序", "段落倒过来"},
+                 {"选择框_生成繁体", "生成繁体："},
+                 {"选择框_句子打乱", "句子打乱："},
+                 {"组合框_模式选择", "正常模式："},
+                 {"组合框_模式选择", "精准模式："},
+                 {"按钮_生成伪原创", "生成伪原创（F5 或 Ctrl+Enter）"}};
     for (const auto& row : table) {
-      QTest::newRow(row.name) << QString::fromUtf8(row.name) << QString::fromUtf8(row.tip);
+      QTest::newRow(row.tip) << QString::fromUtf8(row.name) << QString::fromUtf8(row.tip);
     }
   }
 
+  // Every control of the bottom bar and the tool bar says what it does (the tip holds the
+  // text of the table); each mode of the mode box says what it does as well.
   void tooltips() {
     QFETCH(QString, name);
     QFETCH(QString, tip);
-    QCOMPARE(window_->findChild<QWidget*>(name)->toolTip(), tip);
+    QVERIFY2(window_->findChild<QWidget*>(name)->toolTip().contains(tip), qPrintable(name));
+    auto* mode = Control<QComboBox>("组合框_模式选择");
+    for (int i = 0; i < mode->count(); ++i) {
+      QVERIFY(mode->itemData(i, Qt::ToolTipRole)
+                  .toString()
+                  .startsWith(mode->itemText(i) + QStringLiteral("：")));
+    }
+  }
+
+  // The window grows by its edges and by a double click on its background: the panes take
+  // the extra room, the bottom bar and the title bar's buttons keep their distance from
+  // the right and bottom edges, the shape follows. It never shrinks below its layout, and
+  // maximised it fills the screen without a shape.
+  void resizingGivesThePanesTheRoom() {
+    Control<QTabWidget>("高级选择夹1")->setCurrentIndex(0);  // the page shown is laid out
+    window_->resize(1000, 700);
+    QCOMPARE(window_->size(), QSize(1000, 700));
+    const struct {
+      const char* name;
+      QRect place;
+    } places[] = {
+        {"高级选择夹1", {16, 80, 968, 553}},     {"分组框1", {16, 636, 864, 52}},
+        {"按钮_生成伪原创", {895, 649, 80, 30}}, {"按钮_设置", {905, 12, 17, 17}},
+        {"按钮_最小化窗口", {935, 12, 17, 17}},  {"按钮_退出程序", {963, 12, 17, 17}},
+        {"超级链接框1", {904, 48, 80, 16}},      {"按钮_新建页面", {19, 39, 29, 28}},
+        {"按钮_制作替换", {8, 13, 80, 30}},      {"图片框_Loading", {444, 358, 100, 9}},
+    };
+    for (const auto& row : places) QCOMPARE(Control<QWidget>(row.name)->geometry(), row.place);
+    QTRY_COMPARE(window_->EditorPane().width(), 966);
+    const QRegion shape = window_->mask();
+    for (const QPoint outside : {QPoint(0, 0), QPoint(999, 0), QPoint(999, 699), QPoint(0, 699),
+                                 QPoint(995, 0), QPoint(999, 696)}) {
+      QVERIFY2(!shape.contains(outside),
+               qPrintable(QStringLiteral("%1,%2").arg(outside.x()).arg(outside.y())));
+    }
+    for (const QPoint inside : {QPoint(5, 0), QPoint(994, 0), QPoint(999, 5), QPoint(500, 350),
+                                QPoint(999, 694), QPoint(5, 699)}) {
+      QVERIFY2(shape.contains(inside),
+               qPrintable(QStringLiteral("%1,%2").arg(inside.x()).arg(inside.y())));
+    }
+
+    // Dragging the right edge of the background, where no control lies.
+    const QPoint edge(997, 300);
+    QVERIFY(window_->childAt(edge) == nullptr);
+    QTest::mousePress(window_.get(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(window_.get(), edge + QPoint(-100, 0));
+    QTest::mouseRelease(window_.get(), Qt::LeftButton, {}, edge + QPoint(-100, 0));
+    QCOMPARE(window_->size(), QSize(900, 700));
+
+    window_->resize(300, 200);
+    QCOMPARE(window_->size(), QSize(640, 480));
+    QCOMPARE(Control<QWidget>("按钮_生成伪原创")->geometry(), QRect(535, 429, 80, 30));
+    QCOMPARE(window_->mask(), MaskRegion(QImage(QStringLiteral(":/pictures/mask.gif"))));
+
+    const QPoint title_bar(400, 20);
+    QVERIFY(window_->childAt(title_bar) == nullptr);
+    QTest::mouseDClick(window_.get(), Qt::LeftButton, {}, title_bar);
+    QTRY_VERIFY(window_->isMaximized());
+    const QRect screen = window_->screen()->availableGeometry();
+    QTRY_COMPARE(window_->size(), screen.size());
+    QVERIFY(window_->mask().isEmpty());
+    QCOMPARE(Control<QWidget>("按钮_退出程序")->x(), screen.width() - 37);
+    QTest::mouseDClick(window_.get(), Qt::LeftButton, {}, title_bar);
+    QTRY_VERIFY(!window_->isMaximized());
+    QTRY_COMPARE(window_->size(), QSize(640, 480));
+    QVERIFY(!window_->mask().isEmpty());
+  }
+
+  // Where the window opens: its layout's size, centred; on a screen with less room (1280 x
+  // 800 at twice the scale is 640 x 400) as large as the room and wholly on it.
+  void startGeometry_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QRect(640, 300, 640, 480);
+    QTest::newRow("1280x800 at scale 2") << QRect(0, 0, 640, 400) << QRect(0, 0, 640, 400);
+    QTest::newRow("panel on top") << QRect(0, 30, 800, 570) << QRect(80, 75, 640, 480);
+    QTest::newRow("second screen, small") << QRect(1920, 0, 600, 800) << QRect(1920, 160, 600, 480);
+  }
+  void startGeometry() {
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    QCOMPARE(StartGeometry(available, QSize(640, 480)), expected);
+  }
+
+  // The picture keeps its upper left and lower right parts and repeats the line before the
+  // split; smaller, the lower right part is drawn over the rest.
+  void stretchedPicture() {
+    QImage picture(3, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 3; ++x) picture.setPixel(x, y, qRgb(x * 100, y * 100, 7));
+    }
+    const QImage grown = StretchedPicture(picture, QSize(5, 4), QPoint(2, 2));
+    const int source_x[] = {0, 1, 1, 1, 2};
+    const int source_y[] = {0, 1, 1, 2};
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 5; ++x) {
+        QCOMPARE(grown.pixel(x, y), picture.pixel(source_x[x], source_y[y]));
+      }
+    }
+    const QImage shrunk = StretchedPicture(picture, QSize(2, 3), QPoint(2, 2));
+    QCOMPARE(shrunk.pixel(0, 0), picture.pixel(0, 0));
+    QCOMPARE(shrunk.pixel(1, 2), picture.pixel(2, 2));
+    QCOMPARE(shrunk.pixel(1, 0), picture.pixel(2, 0));
+  }
+
+  void resizeEdges() {
+    const QSize size(100, 80);
+    QCOMPARE(ResizeEdgesAt({50, 40}, size, 6), Qt::Edges());
+    QCOMPARE(ResizeEdgesAt({0, 40}, size, 6), Qt::Edges(Qt::LeftEdge));
+    QCOMPARE(ResizeEdgesAt({99, 79}, size, 6), Qt::Edges(Qt::RightEdge | Qt::BottomEdge));
+    QCOMPARE(ResizeEdgesAt({5, 0}, size, 6), Qt::Edges(Qt::LeftEdge | Qt::TopEdge));
+    const QRect start(100, 100, 640, 480);
+    const QSize least(640, 480);
+    QCOMPARE(ResizedGeometry(start, Qt::RightEdge | Qt::BottomEdge, {50, 20}, least),
+             QRect(100, 100, 690, 500));
+    QCOMPARE(ResizedGeometry(start, Qt::LeftEdge | Qt::TopEdge, {-50, -20}, least),
+             QRect(50, 80, 690, 500));
+    // Never below the least size, and the opposite edges stay.
+    QCOMPARE(ResizedGeometry(start, Qt::LeftEdge, {200, 0}, least), start);
+    QCOMPARE(ResizedGeometry(start, Qt::BottomEdge, {0, -200}, least), start);
+  }
+
+  // F5 and Ctrl+Enter rewrite, F1 shows the help page, wherever the focus is in the window.
+  void keys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Enter, keypad")
+        << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier);
+  }
+  void keys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    auto* tabs = Control<QTabWidget>("高级选择夹1");
+    window_->Bridge().SetEditorHtml(Gbk("<p>美丽</p>"));
+    window_->Bridge().ShowResultHtml(GbkText());
+    tabs->setCurrentIndex(0);
+    Control<QCheckBox>("选择框_生成繁体")->setFocus();
+    QTest::keyClick(window_.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+             DocumentWith(QStringLiteral("<p>漂亮</p>")));
+
+    tabs->setCurrentIndex(0);
+    QTest::keyClick(window_.get(), Qt::Key_F1);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(window_->ResultPane().url(), QUrl(QStringLiteral("http://127.0.0.1:9/help")));
+  }
+
+  // The Tab key goes from the tool bar through the panes and the bottom bar to the title
+  // bar's buttons, picture buttons included.
+  void tabOrder() {
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    Control<QWidget>("按钮_新建页面")->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 40 && visited.size() < 40; ++i) {
+      QWidget* focus = QApplication::focusWidget();
+      QVERIFY(focus != nullptr);
+      // A part of a control (the tab bar of the tab control) counts as the control.
+      while ((focus->objectName().isEmpty() ||
+              focus->objectName().startsWith(QStringLiteral("qt_"))) &&
+             focus->parentWidget() != nullptr) {
+        focus = focus->parentWidget();
+      }
+      if (visited.isEmpty() || visited.last() != focus->objectName())
+        visited << focus->objectName();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const QStringList expected = {
+        QStringLiteral("按钮_新建页面"),   QStringLiteral("按钮_打开网页"),
+        QStringLiteral("按钮_保存网页"),   QStringLiteral("按钮_复制返回编辑"),
+        QStringLiteral("按钮_返回编辑"),   QStringLiteral("高级选择夹1"),
+        QStringLiteral("按钮_制作替换"),   QStringLiteral("按钮_替换内容"),
+        QStringLiteral("单选框_简体"),     QStringLiteral("选择框_打乱顺序"),
+        QStringLiteral("选择框_句子打乱"), QStringLiteral("选择框_生成繁体"),
+        QStringLiteral("组合框_模式选择"), QStringLiteral("按钮_生成伪原创"),
+        QStringLiteral("按钮_设置"),       QStringLiteral("按钮_最小化窗口"),
+        QStringLiteral("按钮_退出程序")};
+    // In this order, each once before the next.
+    qsizetype at = 0;
+    for (const QString& name : expected) {
+      at = visited.indexOf(name, at);
+      QVERIFY2(at >= 0, qPrintable(name + QStringLiteral(" in ") + visited.join(QLatin1Char(' '))));
+    }
+  }
+
+  // The figures describe the article that was rewritten: a new article, an opened one or
+  // typing in the editor hides them.
+  void figuresGoWhenTheArticleChanges() {
+    auto* figures = Control<QLabel>("标签_改动");
+    Rewrite(Gbk("<p>美丽</p>"));
+    QVERIFY(figures->isVisible());
+    QTest::mouseClick(Control<PictureButton>("按钮_新建页面"), Qt::LeftButton);
+    QVERIFY(!figures->isVisible());
+
+    Rewrite(Gbk("<p>美丽</p>"));
+    QVERIFY(figures->isVisible());
+    const QString file = program_dir_.filePath(QStringLiteral("opened.html"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("<p>x</p>");
+    out.close();
+    window_->OpenDroppedFile(file);
+    QVERIFY(!figures->isVisible());
+
+    Rewrite(Gbk("<p>美丽</p>"));
+    Control<QTabWidget>("高级选择夹1")->setCurrentIndex(0);
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    window_->EditorPane().setFocus();
+    QWidget* typing = window_->EditorPane().focusProxy();
+    QVERIFY(typing != nullptr);
+    QTest::keyClick(typing, Qt::Key_Left);  // moving the caret and copying change nothing
+    QTest::keyClick(typing, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(figures->isVisible());
+    QTest::keyClick(typing, Qt::Key_A);
+    QVERIFY(!figures->isVisible());
+  }
+
+  // Ticking "标出改动" after a rewrite shows the highlights at once; unticking takes them
+  // away. 替换内容 shows the editor, whose article it changed.
+  void markingAndReplacingActAtOnce() {
+    QAction* mark = nullptr;
+    for (QAction* action : Control<QMenu>("设置菜单")->actions()) {
+      if (action->text() == QStringLiteral("标出改动")) mark = action;
+    }
+    QVERIFY(mark != nullptr && !mark->isChecked());
+    const QString count_marks = QStringLiteral(
+        "Array.from(document.querySelectorAll('span[data-qinghe-mark]'))"
+        ".filter(s => s.style.backgroundColor !== '').length");
+    QWebEnginePage& result = *window_->ResultPane().page();
+    const GbkText plain = Rewrite(Gbk("<p>美丽的花</p>"));
+    QCOMPARE(Evaluate(result, count_marks).toInt(), 0);
+    mark->setChecked(true);
+    QCOMPARE(Evaluate(result, count_marks).toInt(), 1);
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), plain);
+    mark->setChecked(false);
+    QCOMPARE(Evaluate(result, count_marks).toInt(), 0);
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), plain);
+
+    // After the about page the result pane shows no rewrite, and the tick leaves it be.
+    window_->ShowAboutPage();
+    const GbkText about = window_->Bridge().GetPaneOuterHtml(window_->ResultPane());
+    mark->setChecked(true);
+    mark->setChecked(false);
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), about);
+
+    QCOMPARE(Control<QTabWidget>("高级选择夹1")->currentIndex(), 1);
+    QTest::mouseClick(Control<PictureButton>("按钮_替换内容"), Qt::LeftButton);
+    QCOMPARE(Control<QTabWidget>("高级选择夹1")->currentIndex(), 0);
+  }
+
+  // 审阅改动: hovering an exchanged word shows the original; a click on it offers the
+  // original and the other words of the list; a choice changes the shown result, what
+  // saving and copying take, and the figures.
+  void reviewAnExchangedWord() {
+    // A second partner of 美丽, for this test only.
+    const auto hex = [](const char* utf8) {
+      return QByteArray::fromStdString(Unscramble(Gbk(utf8))).toHex().toStdString();
+    };
+    const std::string pair =
+        "INSERT INTO ck (no, a, b) VALUES (3, x'" + hex("美丽") + "', x'" + hex("秀丽") + "')";
+    ProgramSql(pair.c_str());
+    QWebEnginePage& result = *window_->ResultPane().page();
+    Rewrite(Gbk("<p>美丽的花，很快乐</p>"));
+    auto* figures = Control<QLabel>("标签_改动");
+    QCOMPARE(figures->text(), QStringLiteral("替换 2 处 · 改动 50.0%"));
+    const QString first_mark = QStringLiteral("document.querySelector('span[data-qinghe-mark]')");
+    QCOMPARE(Evaluate(result, first_mark + QStringLiteral(".title")).toString(),
+             QStringLiteral("原词：美丽"));
+    const QString word = Evaluate(result, first_mark + QStringLiteral(".textContent")).toString();
+
+    // A click in the middle of the word opens its menu.
+    const QVariantList box =
+        Evaluate(result, QStringLiteral("(function(r) { return [r.left + r.width / 2, r.top + "
+                                        "r.height / 2]; })(%1.getBoundingClientRect())")
+                             .arg(first_mark))
+            .toList();
+    QCOMPARE(box.size(), 2);
+    const QPoint centre(qRound(box[0].toDouble()), qRound(box[1].toDouble()));
+    QWidget* inside = window_->ResultPane().focusProxy();
+    QVERIFY(inside != nullptr);
+    QTest::mouseClick(inside, Qt::LeftButton, {}, inside->mapFrom(&window_->ResultPane(), centre));
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = window_->ResultPane().findChild<QMenu*>(QStringLiteral("审阅菜单"))) !=
+                nullptr);
+    QStringList offered;
+    for (QAction* action : menu->actions()) {
+      if (!action->isSeparator()) offered << action->text();
+    }
+    // 美丽 is paired with 漂亮 and 秀丽: the one not shown is offered besides the original.
+    const QString other =
+        word == QStringLiteral("漂亮") ? QStringLiteral("秀丽") : QStringLiteral("漂亮");
+    QCOMPARE(offered, (QStringList{QStringLiteral("恢复原词“美丽”"),
+                                   QStringLiteral("换成“%1”").arg(other)}));
+    menu->actions().first()->trigger();
+    menu->close();
+    QTRY_COMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+                 DocumentWith(QStringLiteral("<p>美丽的花，很高兴</p>")));
+    QCOMPARE(figures->text(), QStringLiteral("替换 1 处 · 改动 25.0%"));
+
+    // The other candidate counts as a replacement again.
+    window_->findChild<ChangeReview*>()->Choose(0, Gbk(other.toStdString()));
+    QTRY_COMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+                 DocumentWith(QStringLiteral("<p>%1的花，很高兴</p>").arg(other)));
+    QCOMPARE(figures->text(), QStringLiteral("替换 2 处 · 改动 50.0%"));
+    ProgramSql("DELETE FROM ck WHERE no = 3");
+  }
+
+  // Esc during a rewrite ends it: the result pane keeps what it showed and the figures say
+  // so. With no rewrite running Esc does nothing, and the next rewrite runs whole.
+  void escapeEndsARewrite() {
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    window_->Bridge().ShowResultHtml(Gbk("<p>旧的结果</p>"));
+    const GbkText shown = window_->Bridge().GetPaneOuterHtml(window_->ResultPane());
+    window_->Bridge().SetEditorHtml(Gbk("<p>美丽</p>"));
+    // The key comes while the rewrite reads the article, which lets the window handle events.
+    QTimer::singleShot(0, this, [this] { QTest::keyClick(window_.get(), Qt::Key_Escape); });
+    QTest::mouseClick(Control<PictureButton>("按钮_生成伪原创"), Qt::LeftButton);
+    QCOMPARE(Control<QLabel>("标签_改动")->text(), QStringLiteral("改写已取消"));
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), shown);
+    QVERIFY(!Control<QLabel>("图片框_Loading")->isVisible());
+    QVERIFY(!window_->IsBusy());
+
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QVERIFY(window_->isVisible());
+    QCOMPARE(Rewrite(Gbk("<p>美丽</p>")), DocumentWith(QStringLiteral("<p>漂亮</p>")));
   }
 
   void pictureButtonShowsItsState() {

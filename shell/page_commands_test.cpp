@@ -728,8 +728,10 @@ class PageCommandsTest : public QObject {
       outputs.copied = clipboard->mimeData()->html();
       return outputs;
     };
-    const QString count_marks =
-        QStringLiteral("document.querySelectorAll('span[data-qinghe-mark]').length");
+    // The exchanged words are spans for 审阅改动 in either case; highlighted only when ticked.
+    const QString count_marks = QStringLiteral(
+        "Array.from(document.querySelectorAll('span[data-qinghe-mark]'))"
+        ".filter(s => s.style.backgroundColor !== '').length");
     const Outputs plain = run(QStringLiteral("plain.html"));
     QCOMPARE(Evaluate(result, count_marks).toInt(), 0);
 

@@ -26,6 +26,11 @@ QSize PictureButton::sizeHint() const { return pictures_.normal.size(); }
 void PictureButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawPixmap(0, 0, CurrentPicture());
+  if (hasFocus()) {
+    // Reached by the Tab key: a dotted frame inside the picture's edge.
+    painter.setPen(QPen(QColor(0x1f, 0x6f, 0x4f), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(1, 1, -2, -2));
+  }
 }
 
 void PictureButton::enterEvent(QEnterEvent* event) {

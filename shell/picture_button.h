@@ -8,8 +8,9 @@ namespace qinghe {
 
 // Shows its disabled picture when disabled, its pressed picture while the left button is
 // held over it, its hover picture while the pointer is over it, and its normal picture
-// otherwise or when the picture of the state is empty. It clicks when the left button is
-// released over the enabled button (the behaviour of QAbstractButton).
+// otherwise or when the picture of the state is empty, with a dotted frame while it has the
+// keyboard focus. It clicks when the left button is released over the enabled button, or
+// on the space key (the behaviour of QAbstractButton).
 class PictureButton : public QAbstractButton {
   Q_OBJECT
 

@@ -104,6 +104,25 @@ struct MessageCatcher : QObject {
   }
 };
 
+// Answers the next question box with "是" (`yes`) or "否" as soon as it shows, and keeps
+// its text.
+struct QuestionAnswerer : QObject {
+  QString text;
+  QTimer poll;
+  explicit QuestionAnswerer(bool yes) {
+    connect(&poll, &QTimer::timeout, this, [this, yes] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      text = box->text();
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == (yes ? QStringLiteral("是") : QStringLiteral("否"))) button->click();
+      }
+      poll.stop();
+    });
+    poll.start(10);
+  }
+};
+
 }  // namespace
 
 class ReplacementListTest : public QObject {
@@ -121,6 +140,11 @@ class ReplacementListTest : public QObject {
   }
   void Click(const char* button) {
     QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
+  }
+  // Clicks 删除 and answers its question with "是".
+  void ClickDelete() {
+    QuestionAnswerer answer(true);
+    Click("按钮_删除");
   }
   QString StatusText() { return Control<QStatusBar>("状态条1")->findChild<QLabel*>()->text(); }
   void SetEdits(const QString& a, const QString& b, const QString& c) {
@@ -395,15 +419,59 @@ class ReplacementListTest : public QObject {
     QCOMPARE(Rows().last(), QStringLiteral("4 1|SEO优化|b|/c"));
     QCOMPARE(EditTexts(),
              (QStringList{QStringLiteral("SEO优化"), QStringLiteral("b"), QStringLiteral("/c")}));
-    // All three boxes empty: a record without values, enabled.
-    SetEdits(QString(), QString(), QString());
+    // Only the find box filled: a record without the other values, enabled.
+    SetEdits(QStringLiteral("乙"), QString(), QString());
     Click("按钮_添加");
     QCOMPARE(StatusText(), QStringLiteral("添加数据成功"));
-    QCOMPARE(Rows().last(), QStringLiteral("5 1|||"));
-    QCOMPARE(Sql(db_, QStringLiteral("SELECT quote(a) || quote(b) || quote(c) || d FROM th "
-                                     "WHERE id = 5")),
-             QStringLiteral("NULLNULLNULL1"));
+    QCOMPARE(Rows().last(), QStringLiteral("5 1|乙||"));
+    QCOMPARE(Sql(db_, QStringLiteral("SELECT quote(b) || quote(c) || d FROM th WHERE id = 5")),
+             QStringLiteral("NULLNULL1"));
     QCOMPARE(Rows(), Table());
+  }
+
+  // A row without a find text, or with one that another row has, is refused by 添加 and
+  // 修改 and stores nothing; changing a row and keeping its own find text is fine.
+  void emptyAndDuplicateFindTextsAreRefused_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("add empty") << QStringLiteral("按钮_添加") << QString()
+                               << QStringLiteral("查找内容不能为空");
+    QTest::newRow("add duplicate") << QStringLiteral("按钮_添加") << QStringLiteral("seo")
+                                   << QStringLiteral("已有查找“seo”的行");
+    QTest::newRow("change empty") << QStringLiteral("按钮_修改") << QString()
+                                  << QStringLiteral("查找内容不能为空");
+    QTest::newRow("change to another row's") << QStringLiteral("按钮_修改") << QStringLiteral("甲")
+                                             << QStringLiteral("已有查找“甲”的行");
+  }
+
+  void emptyAndDuplicateFindTextsAreRefused() {
+    QFETCH(QString, button);
+    QFETCH(QString, find);
+    QFETCH(QString, status);
+    const QStringList before = Table();
+    SelectRow(1);
+    SetEdits(find, QStringLiteral("x"), QString());
+    QTest::mouseClick(window_->findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(StatusText(), status);
+    QCOMPARE(Table(), before);
+    QCOMPARE(Rows(), before);
+    SetEdits(QStringLiteral("优化"), QStringLiteral("x"), QString());
+    Click("按钮_修改");
+    QCOMPARE(StatusText(), QStringLiteral("修改数据成功"));
+  }
+
+  // 删除 names the row it asks about; "否" keeps it.
+  void deleteAsksFirst() {
+    const QStringList before = Table();
+    SelectRow(1);
+    {
+      QuestionAnswerer answer(false);
+      Click("按钮_删除");
+      QCOMPARE(answer.text, QStringLiteral("删除查找“优化”的这一行？"));
+    }
+    QCOMPARE(Table(), before);
+    QCOMPARE(Rows(), before);
   }
 
   void changeAndDeleteNeedASelectedRow() {
@@ -428,7 +496,7 @@ class ReplacementListTest : public QObject {
 
   void deleteKeepsTheEditBoxes() {
     SelectRow(1);
-    Click("按钮_删除");
+    ClickDelete();
     QCOMPARE(StatusText(), QStringLiteral("删除数据成功"));
     QCOMPARE(EditTexts(), (QStringList{QStringLiteral("优化"), QStringLiteral("网站优化"),
                                        QStringLiteral("/tag/1.html")}));
@@ -440,15 +508,16 @@ class ReplacementListTest : public QObject {
   }
 
   void tickAllAfterAddAndAfterDelete() {
+    SetEdits(QStringLiteral("乙"), QString(), QString());
     Click("按钮_添加");
     Click("按钮_全部去除");
     QCOMPARE(Rows(), Table());
     QCOMPARE(Table().filter(QStringLiteral(" 1|")), QStringList());
     SelectRow(0);
-    Click("按钮_删除");
+    ClickDelete();
     Click("按钮_全部选中");
     QCOMPARE(Rows(), (QStringList{QStringLiteral("2 1|优化|网站优化|/tag/1.html"),
-                                  QStringLiteral("3 1|甲||"), QStringLiteral("4 1|||")}));
+                                  QStringLiteral("3 1|甲||"), QStringLiteral("4 1|乙||")}));
     QCOMPARE(Rows(), Table());
     Reopen();
     QCOMPARE(Rows(), Table());
@@ -475,7 +544,7 @@ class ReplacementListTest : public QObject {
     QVERIFY(Control<QStatusBar>("状态条1")->findChild<QLabel*>()->toolTip().contains(
         QStringLiteral("readonly")));
     SelectRow(1);
-    Click("按钮_删除");
+    ClickDelete();
     QCOMPARE(StatusText(), QStringLiteral("删除数据失败"));
     ClickTick(2);  // put back
     QTRY_COMPARE(List()->item(2, 0)->checkState(), Qt::Checked);
@@ -507,6 +576,7 @@ class ReplacementListTest : public QObject {
     if (action.isEmpty()) {
       ClickTick(1);
     } else {
+      QuestionAnswerer answer(true);  // 删除 asks first
       QTest::mouseClick(window_->findChild<QPushButton*>(action), Qt::LeftButton);
     }
     QCOMPARE(StatusText(), message);
@@ -572,14 +642,15 @@ class ReplacementButtonsTest : public QObject {
 
   void cleanupTestCase() { window_.reset(); }
 
-  void passChangesTheEditorsArticleOnly() {
+  void passChangesTheEditorsArticleOnlyAndShowsIt() {
     auto* tabs = Control<QTabWidget>("高级选择夹1");
     for (const int tab : {0, 1}) {
       tabs->setCurrentIndex(tab);
       QCOMPARE(
           ApplyTo(QStringLiteral("<p>Seo优化，关闭</p>")),
           Gbk("<p>SEO<a href=\"http://127.0.0.1:9/tag\" target=\"_blank\">网站优化</a>，关闭</p>"));
-      QCOMPARE(tabs->currentIndex(), tab);
+      // The editor comes to the front, to show what changed.
+      QCOMPARE(tabs->currentIndex(), 0);
       QVERIFY(!window_->IsBusy());
     }
     // A second run wraps the linked text again; the page's HTML parser closes the outer

@@ -255,7 +255,23 @@ void ReplacementListWindow::StoreTick(int row) {
       this, [this] { (void)Fill(); }, Qt::QueuedConnection);
 }
 
+bool ReplacementListWindow::FindBoxAcceptable(int row) {
+  const QString find = find_->text();
+  if (find.isEmpty()) {
+    SetStatus(QStringLiteral("查找内容不能为空"), {});
+    return false;
+  }
+  for (int other = 0; other < list_->rowCount(); ++other) {
+    if (other != row && list_->item(other, 1)->text() == find) {
+      SetStatus(QStringLiteral("已有查找“%1”的行").arg(find), {});
+      return false;
+    }
+  }
+  return true;
+}
+
 void ReplacementListWindow::Add() {
+  if (!FindBoxAcceptable(-1)) return;
   const Result<Replacement> added =
       AddReplacement(cursor_, {0, QStringToGbk(find_->text()), QStringToGbk(replacement_->text()),
                                QStringToGbk(link_->text()), true});
@@ -273,6 +289,7 @@ void ReplacementListWindow::Change() {
     SetStatus(QStringLiteral("修改数据失败"), {ErrorCode::kInvalid, "no row is selected"});
     return;
   }
+  if (!FindBoxAcceptable(row)) return;
   const Result<Replacement> changed =
       ChangeReplacement(cursor_, RowId(row), QStringToGbk(find_->text()),
                         QStringToGbk(replacement_->text()), QStringToGbk(link_->text()));
@@ -289,6 +306,10 @@ void ReplacementListWindow::Delete() {
   const int row = SelectedRow();
   if (row < 0) {
     SetStatus(QStringLiteral("删除数据失败"), {ErrorCode::kInvalid, "no row is selected"});
+    return;
+  }
+  if (!AskYesNo(this, windowTitle(),
+                QStringLiteral("删除查找“%1”的这一行？").arg(list_->item(row, 1)->text()))) {
     return;
   }
   if (const Status deleted = DeleteReplacement(cursor_, RowId(row)); !deleted.ok()) {

@@ -24,7 +24,8 @@ namespace qinghe {
 // it keeps open on "th". The list always shows what the table holds: a change that cannot
 // be stored is reported in the status bar (add, change, delete) and the list is read
 // again from the table, so a tick that was refused is put back. Ticks set by the program
-// store nothing.
+// store nothing. A row needs a find text that no other row has (添加 and 修改 refuse it
+// otherwise and say why), and 删除 asks before it deletes.
 class ReplacementListWindow : public QDialog {
   Q_OBJECT
 
@@ -53,6 +54,9 @@ class ReplacementListWindow : public QDialog {
   std::int32_t RowId(int row) const;
   void SetStatus(const QString& message, const Status& reason);
 
+  // True when the find box holds a text that no row but `row` has; otherwise says why in
+  // the status bar.
+  bool FindBoxAcceptable(int row);
   void CopySelectedRow();
   void StoreTick(int row);
   void Add();

@@ -6,6 +6,11 @@
 // screen (for example with ImageMagick's "import -window root").
 // qinghe-screenshot --careful-marked OUTPUT.png: as the first, in the careful mode with
 // "标出改动" ticked.
+// qinghe-screenshot --stay [WIDTHxHEIGHT]: the window after the rewrite (resized when
+// asked), left open until the program is ended, for a picture of the whole screen at any
+// scale (QT_SCALE_FACTOR).
+// qinghe-screenshot --review: the same in the careful mode with "标出改动" ticked, after a
+// click on the first exchanged word, whose review menu stays open.
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -14,10 +19,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +33,7 @@
 #include "app.h"
 #include "main_window.h"
 #include "translations.h"
+#include "window_shape.h"
 
 namespace {
 
@@ -38,11 +47,16 @@ void Settle(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool careful_marked = argc == 3 && std::strcmp(argv[1], "--careful-marked") == 0;
-  if (argc != 2 && !careful_marked) {
+  const bool review = argc == 2 && std::strcmp(argv[1], "--review") == 0;
+  const bool careful_marked =
+      review || (argc == 3 && std::strcmp(argv[1], "--careful-marked") == 0);
+  const bool stay = review || (argc >= 2 && std::strcmp(argv[1], "--stay") == 0);
+  const QStringList size =
+      stay && argc == 3 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x')) : QStringList();
+  if (argc != 2 && !careful_marked && size.size() != 2) {
     std::fprintf(stderr,
                  "usage: qinghe-screenshot OUTPUT.png | --save-dialog |"
-                 " --careful-marked OUTPUT.png\n");
+                 " --careful-marked OUTPUT.png | --stay [WIDTHxHEIGHT] | --review\n");
     return 2;
   }
   const bool save_dialog = std::strcmp(argv[1], "--save-dialog") == 0;
@@ -70,6 +84,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qinghe-screenshot: %s\n", opened.message().c_str());
     return 1;
   }
+  if (size.size() == 2) {
+    window.setGeometry(qinghe::StartGeometry(window.screen()->availableGeometry(),
+                                             QSize(size[0].toInt(), size[1].toInt())));
+  }
   window.show();
   loaded.exec();
   window.Bridge().SetEditorHtml(article.toStdString());
@@ -85,6 +103,32 @@ int main(int argc, char** argv) {
     window.findChild<QAbstractButton*>(QStringLiteral("按钮_保存网页"))->click();
     return 0;
   }
+  if (review) {
+    // A click in the middle of the first exchanged word.
+    QVariant centre;
+    QEventLoop asked;
+    window.ResultPane().page()->runJavaScript(
+        QStringLiteral("(function(r) { return [r.left + r.width / 2, r.top + r.height / 2]; })("
+                       "document.querySelector('span[data-qinghe-mark]').getBoundingClientRect())"),
+        QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
+          centre = value;
+          asked.quit();
+        });
+    asked.exec();
+    const QVariantList xy = centre.toList();
+    QWidget* inside = window.ResultPane().focusProxy();
+    if (xy.size() == 2 && inside != nullptr) {
+      const QPointF at(xy[0].toDouble(), xy[1].toDouble());
+      const QPointF global = window.ResultPane().mapToGlobal(at);
+      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, inside->mapFromGlobal(global), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(inside, &click);
+      }
+    }
+  }
+  if (stay) return QApplication::exec();
 
   // The window as the screen shows it: the corners outside its shape are transparent.
   QPixmap picture(window.size());
