@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 
 #include "html_pieces.h"
 

@@ -321,7 +321,10 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& outer_host, ExchangeReport*
     report->marked = std::move(result).value();
     result = RemoveMarks(report->marked);
   }
-  if (report && report->ran) report->similarity = CompareShingles(keeper.article, *result);
+  if (report && report->ran) {
+    report->similarity = CompareShingles(keeper.article, *result);
+    report->article = std::move(keeper.article);
+  }
   return result;
 }
 

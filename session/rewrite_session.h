@@ -28,6 +28,8 @@ struct ExchangeReport {
                         // mode, CompareExchange of its input and output in the normal mode
   // CompareShingles of the article as read and the rewrite's result (without marks).
   ShingleOverlap similarity;
+  // The article as read, when a synonym stage ran: what a reviewed result is compared with.
+  GbkText article;
   // When marking was asked for and the article holds no mark byte: the text to show with
   // every exchanged word in a numbered mark (InsertNumberedMarks, exchange_marks.h);
   // RemoveMarks of it is the rewrite's result. Empty otherwise.

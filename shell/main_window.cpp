@@ -21,9 +21,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
-#include <QVBoxLayout>
 #include <QWebEngineView>
 #include <QWindow>
 #include <functional>
@@ -129,6 +129,8 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
     ExchangeReport reviewed;
     reviewed.ran = true;
     reviewed.stats = stats;
+    reviewed.similarity =
+        CompareShingles(reviewed_article_, bridge_->GetPaneOuterHtml(*result_pane_));
     ShowFigures(reviewed);
   });
   LayOut();
@@ -185,23 +187,6 @@ void MainWindow::CreateControls() {
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("高级选择夹1"));
   tabs_->setDocumentMode(true);
-  tabs_->tabBar()->hide();
-  auto* editor_page = new QWidget;
-  auto* result_page = new QWidget;
-  editor_pane_ = CreateEditorPane(editor_page);
-  editor_pane_->setObjectName(QStringLiteral("互联网浏览器1"));
-  editor_pane_->setGeometry(1, 1, 606, 331);
-  result_pane_ = CreateResultPane(result_page);
-  result_pane_->setObjectName(QStringLiteral("互联网浏览器2"));
-  result_pane_->setGeometry(1, 1, 606, 331);
-  connect(result_pane_->page(), &QWebEnginePage::loadingChanged, this,
-          &MainWindow::HelpPageLoading);
-  help_deadline_ = new QTimer(this);
-  help_deadline_->setSingleShot(true);
-  // A help page that has not loaded by then is stopped, and said to be unavailable.
-  connect(help_deadline_, &QTimer::timeout, result_pane_, &QWebEngineView::stop);
-  tabs_->addTab(editor_page, QStringLiteral("文章编辑区"));
-  tabs_->addTab(result_page, QStringLiteral("伪原创区"));
   const auto add_page = [this](QWebEngineView* (*create_pane)(QWidget*), const char* name,
                                const QString& caption) {
     auto* page = new QWidget;
@@ -215,6 +200,12 @@ void MainWindow::CreateControls() {
   };
   editor_pane_ = add_page(&CreateEditorPane, "互联网浏览器1", QStringLiteral("文章编辑区"));
   result_pane_ = add_page(&CreateResultPane, "互联网浏览器2", QStringLiteral("伪原创区"));
+  connect(result_pane_->page(), &QWebEnginePage::loadingChanged, this,
+          &MainWindow::HelpPageLoading);
+  help_deadline_ = new QTimer(this);
+  help_deadline_->setSingleShot(true);
+  // A help page that has not loaded by then is stopped, and said to be unavailable.
+  connect(help_deadline_, &QTimer::timeout, result_pane_, &QWebEngineView::stop);
 
   loading_ = new QLabel(this);
   loading_->setObjectName(QStringLiteral("图片框_Loading"));
@@ -463,6 +454,7 @@ void MainWindow::RewritePipeline() {
   } else {
     bridge_->ShowResultHtml(ReviewHtml(report.marked, report.places, mark_changes_->isChecked()));
     review_->Start(report);
+    reviewed_article_ = std::move(report.article);
   }
   ShowFigures(report);
   tabs_->setCurrentIndex(1);

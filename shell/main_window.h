@@ -223,6 +223,7 @@ class MainWindow : public QWidget {
   QPoint resize_press_;
   // 审阅改动 of the rewrite that the result pane shows.
   ChangeReview* review_ = nullptr;
+  GbkText reviewed_article_;  // the article of the rewrite under review, as read
 };
 
 }  // namespace qinghe

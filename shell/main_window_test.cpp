@@ -742,7 +742,8 @@ class MainWindowTest : public QObject {
     QWebEnginePage& result = *window_->ResultPane().page();
     Rewrite(Gbk("<p>美丽的花，很快乐</p>"));
     auto* figures = Control<QLabel>("标签_改动");
-    QCOMPARE(figures->text(), QStringLiteral("替换 2 处 · 改动 50.0%"));
+    // Both words exchanged: none of the four five-character runs of 美丽的花，很快乐 is left.
+    QCOMPARE(figures->text(), QStringLiteral("替换 2 处 · 改动 50.0% · 相似度 0%"));
     const QString first_mark = QStringLiteral("document.querySelector('span[data-qinghe-mark]')");
     QCOMPARE(Evaluate(result, first_mark + QStringLiteral(".title")).toString(),
              QStringLiteral("原词：美丽"));
@@ -775,13 +776,15 @@ class MainWindowTest : public QObject {
     menu->close();
     QTRY_COMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
                  DocumentWith(QStringLiteral("<p>美丽的花，很高兴</p>")));
-    QCOMPARE(figures->text(), QStringLiteral("替换 1 处 · 改动 25.0%"));
+    // 美丽的花，很高兴 shares 美丽的花， and 丽的花，很 with the original: 2 of 6 runs.
+    QCOMPARE(figures->text(), QStringLiteral("替换 1 处 · 改动 25.0% · 相似度 33%"));
 
     // The other candidate counts as a replacement again.
     window_->findChild<ChangeReview*>()->Choose(0, Gbk(other.toStdString()));
     QTRY_COMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
                  DocumentWith(QStringLiteral("<p>%1的花，很高兴</p>").arg(other)));
-    QCOMPARE(figures->text(), QStringLiteral("替换 2 处 · 改动 50.0%"));
+    // 秀丽的花，很高兴 shares only 丽的花，很 with the original: 1 of 7 runs.
+    QCOMPARE(figures->text(), QStringLiteral("替换 2 处 · 改动 50.0% · 相似度 14%"));
     ProgramSql("DELETE FROM ck WHERE no = 3");
   }
 
