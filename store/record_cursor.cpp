@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
-#include "cp936.h"
 #include "database.h"
+#include "text_encoding.h"
 
 namespace qinghe {
 namespace {
@@ -24,6 +27,14 @@ std::string_view TrimSpaces(std::string_view text) {
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The UTF-8 of a carried text, or nothing when some of its bytes are neither code page 936
+// nor an escape.
+std::optional<std::string> Utf8OfCarried(std::string_view text) {
+  Result<std::string> utf8 = EncodeText(text, TextEncoding::kUtf8);
+  if (!utf8.ok()) return std::nullopt;
+  return std::move(utf8).value();
 }
 
 }  // namespace
@@ -51,14 +62,14 @@ bool RecordCursor::OpenTable(std::string_view table) {
   }
   CloseTable();
   TableStore* store = connection_->Store();
-  const std::string name = GbkToUtf8Lossy(table);
+  const std::string name = CarriedToUtf8(table);
   last_status_ = store ? store->LoadTable(name, set_)
                        : Status(ErrorCode::kInvalid, "the database connection is not open");
   if (last_status_.ok()) {
     open_ = true;
     table_ = name;
     for (const Column& column : set_.columns) {
-      field_names_.push_back(Utf8ToGbkWithReferences(column.name));
+      field_names_.push_back(Utf8ToCarried(column.name));
     }
     deleted_.assign(set_.row_ids.size(), false);
     return true;
@@ -148,7 +159,7 @@ GbkText RecordCursor::ReadText(std::string_view field) {
       return BytesToText(value->bytes);
     case FieldValue::Kind::kText:
       if (IsAscii(value->bytes)) return BytesToText(value->bytes);
-      return BytesToText(Utf8ToGbkWithReferences(value->bytes));
+      return Utf8ToCarried(BytesToText(value->bytes));
   }
   return {};
 }
@@ -188,8 +199,9 @@ bool RecordCursor::WriteText(std::string_view field, std::string_view text) {
   if (column < 0) return false;
   if (!text.empty()) {
     const std::optional<std::string> utf8 =
-        set_.columns[static_cast<std::size_t>(column)].type == ColumnType::kBlob ? std::nullopt
-                                                                                 : GbkToUtf8(text);
+        set_.columns[static_cast<std::size_t>(column)].type == ColumnType::kBlob
+            ? std::nullopt
+            : Utf8OfCarried(text);
     value.kind = utf8 ? FieldValue::Kind::kText : FieldValue::Kind::kBlob;
     value.bytes = utf8 ? *utf8 : std::string(text);
   }
