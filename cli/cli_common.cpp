@@ -149,6 +149,16 @@ constexpr const char* kDbBuildUsage =
     "                            and its protected words\n"
     "  -h, --help                show this help\n";
 
+// How often the bytes FE FE stand in `text` (FE FE FE counts twice).
+std::size_t CountFePairs(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find("\xFE\xFE"); at != std::string_view::npos;
+       at = text.find("\xFE\xFE", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 const char* CommandUsage(std::string_view command) {
@@ -233,6 +243,7 @@ Result<Article> DecodeArticle(std::string bytes, const EncodingOptions& options)
   }
   article.output = options.output.value_or(article.input);
   if (article.input == TextEncoding::kGbk && article.output == TextEncoding::kGbk) {
+    article.input_fe_pairs = CountFePairs(bytes);
     article.text = std::move(bytes);
     return article;
   }
@@ -247,7 +258,15 @@ Result<Article> DecodeArticle(std::string bytes, const EncodingOptions& options)
 }
 
 Result<std::string> EncodeArticle(GbkText text, Article& article, const EncodingOptions& options) {
-  if (article.input == TextEncoding::kGbk && article.output == TextEncoding::kGbk) return text;
+  if (article.input == TextEncoding::kGbk && article.output == TextEncoding::kGbk) {
+    const std::size_t fe_pairs = CountFePairs(text);
+    if (fe_pairs == article.input_fe_pairs) return text;
+    if (article.input_fe_pairs > 0) {
+      return Status(ErrorCode::kInvalid,
+                    "characters outside code page 936 were added to a code page 936 article that "
+                    "holds the bytes FE FE itself (use --output-encoding utf-8)");
+    }
+  }
   Result<std::string> bytes = EncodeText(
       text, article.output, options.replace_invalid ? &article.replaced_output : nullptr);
   if (!bytes.ok() && article.output == TextEncoding::kGbk) {

@@ -62,6 +62,9 @@ struct Article {
   TextEncoding output = TextEncoding::kGbk;
   std::size_t replaced_input = 0;
   std::size_t replaced_output = 0;
+  // Code page 936 in and out: how often the file's bytes hold FE FE, with which every escape
+  // begins (none in ordinary text).
+  std::size_t input_fe_pairs = 0;
 };
 
 // The article of file bytes. Code page 936 in and out passes the bytes as they are (no
@@ -71,7 +74,10 @@ struct Article {
 Result<Article> DecodeArticle(std::string bytes, const EncodingOptions& options);
 // The bytes to write for `text`, the result of `article`'s text: in its output encoding,
 // failing on a character that encoding cannot write unless `options` replace it (counted in
-// `article`).
+// `article`). Code page 936 in and out passes the bytes as they are unless the change brought
+// in escapes (a replacement list's characters outside code page 936): into a file without
+// FE FE these are written as code page 936 can; beside FE FE bytes of the file itself, which
+// they cannot be told from, they fail.
 Result<std::string> EncodeArticle(GbkText text, Article& article, const EncodingOptions& options);
 // The line about replaced characters of `article` ("3 invalid bytes of the input replaced
 // by U+FFFD; 1 character written as &#N;"), or empty when none was.

@@ -176,6 +176,50 @@ TEST_F(LinksCommandTest, ListAndImportRoundTrip) {
                 "4\t0\t\"a\tb\"\t\"say \"\"hi\"\"\"\t\n5\t1\tx\ty\t\n");
 }
 
+// Characters that code page 936 cannot write, in the rows and in the article: imported,
+// listed and inserted into a UTF-8 article exactly; a code page 936 article cannot take
+// them and says so (or, when asked, gets references).
+TEST_F(LinksCommandTest, CharactersOutsideCodePage936ReachTheArticleExactly) {
+  const struct Case {
+    std::string c;
+    std::string in_gbk;  // what a code page 936 file gets with --replace-invalid
+  } cases[] = {{"😀", "&#128512;"},
+               {"𠮷", "&#134071;"},
+               {"™", "&#8482;"},
+               {"\u00A0", "&#160;"},
+               {"\uE000", "\xAA\xA1"}};  // a user-defined-area character
+  for (const auto& [c, in_gbk] : cases) {
+    SCOPED_TRACE(c);
+    SetRows({});
+    const std::string row = "\t1\t甲" + c + "\t乙" + c + "\t/" + c + "\n";
+    CliRun r = RunCli({"links", "--db", path_, "--import", "-"}, row);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Sql(path_, "SELECT a || b || c FROM th"), "甲" + c + "乙" + c + "/" + c);
+    EXPECT_EQ(RunCli({"links", "--db", path_, "--list"}).out,
+              "id\ttick\ta\tb\tc\n" + Sql(path_, "SELECT id FROM th") + row);
+
+    const std::string article = dir_ + "/a.html";
+    std::ofstream(article, std::ios::binary) << "<p>甲" + c + "丙</p>";
+    r = RunCli({"links", "--db", path_, article});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "<p><a href=\"/" + c + "\" target=\"_blank\">乙" + c + "</a>丙</p>");
+
+    std::ofstream(article, std::ios::binary) << Gbk("<p>甲</p>");
+    SetRows({{"甲", "乙" + c, ""}});
+    r = RunCli({"links", "--db", path_, article});
+    if (c == "\uE000") {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, Gbk("<p>乙") + in_gbk + "</p>");
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot be written in code page 936"), std::string::npos) << r.err;
+    r = RunCli({"links", "--db", path_, "--replace-invalid", article});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Gbk("<p>乙") + in_gbk + "</p>");
+  }
+}
+
 TEST_F(LinksCommandTest, ImportAddsAllRowsOrNone) {
   SetRows({{"old", "", ""}});
   const std::string tsv = dir_ + "/list.tsv";

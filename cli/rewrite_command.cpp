@@ -5,11 +5,11 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "article_files.h"
 #include "commands.h"
-#include "cp936.h"
 #include "database.h"
 #include "file_io.h"
 #include "rewrite_session.h"
@@ -108,9 +108,9 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
   return parsed;
 }
 
-// The words of a file of protected words: one a line, UTF-8, line ends LF or CR LF; blank
-// lines are skipped. The error names the file and the line that is not UTF-8 code page 936
-// text.
+// The words of a file of protected words as carried texts: one a line, UTF-8, line ends LF
+// or CR LF; blank lines are skipped. The error names the file, the line and the byte offset
+// in it of what is not UTF-8 text.
 Result<std::vector<GbkText>> ReadProtectedWords(const std::string& path) {
   Result<std::string> bytes = ReadWholeFile(path);
   if (!bytes.ok()) return bytes.status();
@@ -125,12 +125,11 @@ Result<std::vector<GbkText>> ReadProtectedWords(const std::string& path) {
     if (line_no == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.empty()) continue;
-    const std::optional<GbkText> word = Utf8ToGbk(line);
-    if (!word) {
-      return Status(ErrorCode::kInvalid, path + ": line " + std::to_string(line_no) +
-                                             ": not UTF-8 text that code page 936 can write");
+    Result<GbkText> word = DecodeText(line, TextEncoding::kUtf8);
+    if (!word.ok()) {
+      return word.status().WithContext(path + ": line " + std::to_string(line_no));
     }
-    words.push_back(*word);
+    words.push_back(std::move(word).value());
   }
   return words;
 }

@@ -567,6 +567,24 @@ TEST_F(RewriteCommandTest, CarefulModeAndProtectedWords) {
   EXPECT_EQ(Rewrite({"--protect"}).status, 2);
 }
 
+// A protected word with a character that code page 936 cannot write protects that word of
+// a UTF-8 article, in both modes; the other 美丽 is exchanged.
+TEST_F(RewriteCommandTest, ProtectedWordsWithCharactersOutsideCodePage936) {
+  for (const std::string c : {"😀", "𠮷", "™", "\u00A0", "\uE000"}) {
+    const std::string protect = dir_ + "/protect.txt";
+    std::ofstream(protect, std::ios::binary) << "美丽" + c + "\n";
+    const std::string path = dir_ + "/a.html";
+    std::ofstream(path, std::ios::binary) << "<p>美丽" + c + "的花，美丽</p>";
+    for (const bool careful : {false, true}) {
+      std::vector<std::string> args = {"--protect", protect, path};
+      if (careful) args.insert(args.begin(), "--careful");
+      const CliRun r = Rewrite(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, "<p>美丽" + c + "的花，漂亮</p>") << c << " careful " << careful;
+    }
+  }
+}
+
 TEST_F(RewriteCommandTest, StatsGoToStandardErrorForEachFile) {
   // 美丽 and 开心 are 4 of the 10 characters of article text. a's text 美丽的花，让人开心。
   // becomes 漂亮的花，让人高兴。: of the 6 shingles of five characters of each (starting at

@@ -42,52 +42,12 @@ class Converter {
   iconv_t cd_;
 };
 
-// Decodes the UTF-8 code point at the start of `in`; returns its length (at least 1) and
-// U+FFFD for a byte that does not start a valid sequence.
-std::size_t DecodeUtf8(std::string_view in, std::uint32_t& code_point) {
-  const auto b0 = static_cast<unsigned char>(in[0]);
-  std::size_t len = b0 < 0x80           ? 1
-                    : (b0 >> 5) == 0x6  ? 2
-                    : (b0 >> 4) == 0xE  ? 3
-                    : (b0 >> 3) == 0x1E ? 4
-                                        : 0;
-  if (len == 0 || len > in.size()) {
-    code_point = 0xFFFD;
-    return 1;
-  }
-  std::uint32_t cp = len == 1 ? b0 : b0 & (0x7F >> len);
-  for (std::size_t i = 1; i < len; ++i) {
-    const auto b = static_cast<unsigned char>(in[i]);
-    if ((b & 0xC0) != 0x80) {
-      code_point = 0xFFFD;
-      return 1;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  code_point = cp;
-  return len;
-}
-
 }  // namespace
 
 std::optional<std::string> Utf8ToGbk(std::string_view utf8) {
   thread_local Converter to_gbk("CP936", "UTF-8");
   std::string out;
   if (!to_gbk.ok() || to_gbk.Convert(utf8, out) != utf8.size()) return std::nullopt;
-  return out;
-}
-
-std::string Utf8ToGbkWithReferences(std::string_view utf8) {
-  thread_local Converter to_gbk("CP936", "UTF-8");
-  std::string out;
-  if (!to_gbk.ok()) return out;
-  while (!utf8.empty()) {
-    utf8.remove_prefix(to_gbk.Convert(utf8, out));
-    if (utf8.empty()) break;
-    std::uint32_t code_point = 0;
-    utf8.remove_prefix(DecodeUtf8(utf8, code_point));
-    out += "&#" + std::to_string(code_point) + ";";
-  }
   return out;
 }
 

@@ -15,12 +15,7 @@ TEST(Cp936Test, RoundTripsChineseAsciiAndEuro) {
   EXPECT_EQ(GbkToUtf8(*gbk), utf8);
 }
 
-TEST(Cp936Test, UnwritableCharactersFailStrictlyAndBecomeReferences) {
-  EXPECT_FALSE(Utf8ToGbk("a😀b"));
-  EXPECT_EQ(Utf8ToGbkWithReferences("a😀b中"), "a&#128512;b\xD6\xD0");
-  EXPECT_EQ(Utf8ToGbkWithReferences("x\xFFy"), "x&#65533;y");
-  EXPECT_EQ(Utf8ToGbkWithReferences(""), "");
-}
+TEST(Cp936Test, UnwritableCharactersFailStrictly) { EXPECT_FALSE(Utf8ToGbk("a😀b")); }
 
 TEST(Cp936Test, InvalidGbkFailsStrictlyAndIsReplacedWhenLossy) {
   EXPECT_FALSE(GbkToUtf8("a\xFF"));

@@ -22,8 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QINGHE_FUZZ_CHECK(IsValidUtf8(bytes));
     QINGHE_FUZZ_CHECK(GbkToUtf8(*gbk) == std::string(bytes));
   }
-  const std::string referenced = Utf8ToGbkWithReferences(bytes);
-  QINGHE_FUZZ_CHECK(GbkToUtf8(referenced).has_value());
 
   // The bytes as code page 936.
   const std::string lossy = GbkToUtf8Lossy(bytes);

@@ -3,12 +3,13 @@
 #include <charconv>
 
 #include "cp936.h"
+#include "text_encoding.h"
 
 namespace qinghe {
 namespace {
 
-std::string Field(std::string_view gbk) {
-  std::string utf8 = GbkToUtf8Lossy(gbk);
+std::string Field(std::string_view carried) {
+  std::string utf8 = CarriedToUtf8(carried);
   const bool quoted = utf8.find_first_of("\t\r\n\"") != std::string::npos;
   if (!quoted) return utf8;
   std::string out = "\"";
@@ -120,9 +121,8 @@ Result<std::vector<Replacement>> ParseReplacementsTsv(std::string_view text,
     if (tick != "0" && tick != "1") {
       return Status(ErrorCode::kInvalid, where + "the tick must be 1 or 0, not '" + tick + "'");
     }
-    records.push_back({0, Utf8ToGbkWithReferences(row.fields[2]),
-                       Utf8ToGbkWithReferences(row.fields[3]),
-                       Utf8ToGbkWithReferences(row.fields[4]), tick == "1"});
+    records.push_back({0, Utf8ToCarried(row.fields[2]), Utf8ToCarried(row.fields[3]),
+                       Utf8ToCarried(row.fields[4]), tick == "1"});
   }
   return records;
 }

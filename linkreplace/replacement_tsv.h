@@ -21,8 +21,8 @@ std::string FormatReplacementsTsv(const std::vector<Replacement>& records);
 // The records of such a text (`name` names it in errors, with the line number). The
 // header line is optional; a UTF-8 byte order mark, blank lines and CR LF line ends are
 // accepted. Each record needs five fields; its id may be empty (the database gives new
-// records their own) and its tick is 1 or 0. Characters that code page 936 cannot write
-// become HTML numeric character references, as when typed into the window.
+// records their own) and its tick is 1 or 0. The texts become carried texts: characters
+// that code page 936 cannot write travel as their escapes and come back exactly.
 Result<std::vector<Replacement>> ParseReplacementsTsv(std::string_view text,
                                                       const std::string& name);
 

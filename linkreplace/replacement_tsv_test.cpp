@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gbk_literal.h"
+#include "text_encoding.h"
 
 namespace qinghe {
 namespace {
@@ -34,7 +35,20 @@ TEST(ReplacementTsvTest, ReadsWhatItWritesAndWhatSpreadsheetsSave) {
       ParseReplacementsTsv("\xEF\xBB\xBF\t1\tseo\tSEO\t\r\n\r\n7\t0\t😀\tx\t/y\r\n", "s.tsv");
   ASSERT_TRUE(saved.ok()) << saved.status().message();
   EXPECT_EQ(*saved, (std::vector<Replacement>{{0, "seo", "SEO", "", true},
-                                              {0, "&#128512;", "x", "/y", false}}));
+                                              {0, Utf8ToCarried("😀"), "x", "/y", false}}));
+}
+
+// Characters that code page 936 cannot write come back exactly from a write and a read.
+TEST(ReplacementTsvTest, CharactersOutsideCodePage936RoundTrip) {
+  for (const std::string character : {"😀", "𠮷", "™", "\u00A0", "\uE000"}) {
+    const std::string line = "\t1\t甲" + character + "\t乙" + character + "\t/" + character + "\n";
+    const Result<std::vector<Replacement>> read = ParseReplacementsTsv(line, "list.tsv");
+    ASSERT_TRUE(read.ok()) << read.status().message();
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ((*read)[0].replacement, Utf8ToCarried("乙" + character));
+    EXPECT_EQ(FormatReplacementsTsv(*read), std::string(kReplacementTsvHeader) + "\n0" + line)
+        << character;
+  }
 }
 
 TEST(ReplacementTsvTest, RejectsMalformedLinesWithTheirNumbers) {

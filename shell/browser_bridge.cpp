@@ -10,7 +10,6 @@
 #include <QWebEngineView>
 #include <memory>
 
-#include "cp936.h"
 #include "exchange_highlight.h"
 #include "text_encoding.h"
 
@@ -67,18 +66,15 @@ const char kEditorHtmlScript[] =
     "  return copy.innerHTML.replace(/\\r\\n|\\r|\\n/g, '\\r\\n');"
     "})()";
 
-// A carried text (text_encoding.h) for a pane: its escapes become the characters they hold.
-QString ToPane(const GbkText& text) { return QString::fromStdString(CarriedToUtf8(text)); }
-// A pane's text as a carried text: characters outside code page 936 become escapes.
-GbkText FromPane(const QVariant& text) { return Utf8ToCarried(text.toString().toStdString()); }
+// A carried text for a pane, and a pane's text as a carried text.
+QString ToPane(const GbkText& text) { return GbkToQString(text); }
+GbkText FromPane(const QVariant& text) { return QStringToGbk(text.toString()); }
 
 }  // namespace
 
-QString GbkToQString(const GbkText& text) { return QString::fromStdString(GbkToUtf8Lossy(text)); }
+QString GbkToQString(const GbkText& text) { return QString::fromStdString(CarriedToUtf8(text)); }
 
-GbkText QStringToGbk(const QString& text) {
-  return Utf8ToGbkWithReferences(text.toUtf8().toStdString());
-}
+GbkText QStringToGbk(const QString& text) { return Utf8ToCarried(text.toUtf8().toStdString()); }
 
 BrowserBridge::BrowserBridge(QWebEngineView& editor, QWebEngineView& result,
                              std::chrono::milliseconds time_limit)

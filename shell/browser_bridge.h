@@ -54,10 +54,11 @@ class BrowserBridge {
   std::chrono::milliseconds time_limit_;
 };
 
-// Unicode of a code page 936 text, for the window's controls.
+// Unicode of a carried text (text_encoding.h), for the panes and the window's controls:
+// its escapes become the characters they hold.
 QString GbkToQString(const GbkText& text);
-// Code page 936 of a control's text, as the database stores it; characters outside code
-// page 936 become "&#N;".
+// The carried text of a pane's or a control's text: characters outside code page 936
+// become escapes, so they come back exactly.
 GbkText QStringToGbk(const QString& text);
 
 }  // namespace qinghe

@@ -24,6 +24,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -33,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "app.h"
@@ -109,6 +111,22 @@ class MainWindowTest : public QObject {
     QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
+  }
+
+  // The first column of the first row of `query` on the program's database, as text.
+  QString ProgramQuery(const char* query) {
+    const QString path = program_dir_.filePath(QString::fromLatin1(kDatabaseFileName));
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    QString result;
+    if (sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr) {
+      result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return result;
   }
 
   // Watches for the next message box: keeps its title and text and closes it; `first` runs
@@ -428,6 +446,59 @@ class MainWindowTest : public QObject {
     Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
     answer(QStringLiteral("美丽\n快乐"), QString(), true);
     QCOMPARE(Rewrite(Gbk("<p>美丽，快乐</p>")), DocumentWith(QStringLiteral("<p>漂亮，高兴</p>")));
+  }
+
+  // Characters that code page 936 cannot write in a protected word: the dialog stores them as
+  // themselves, shows them again, and the word protects its place in both modes.
+  void protectedWordsWithOtherCharacters_data() {
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<bool>("through_panes");  // U+00A0 comes out of a pane as "&nbsp;"
+    QTest::newRow("emoji") << QStringLiteral("😀") << true;
+    QTest::newRow("outside the BMP") << QStringLiteral("𠮷") << true;
+    QTest::newRow("trade mark") << QStringLiteral("™") << true;
+    QTest::newRow("no-break space") << QStringLiteral("\u00A0") << false;
+    QTest::newRow("private use") << QStringLiteral("\uE000") << true;
+  }
+
+  void protectedWordsWithOtherCharacters() {
+    QFETCH(QString, character);
+    QFETCH(bool, through_panes);
+    QAction* edit = nullptr;
+    for (QAction* action : Control<QMenu>("设置菜单")->actions()) {
+      if (action->text() == QStringLiteral("保护词设置…")) edit = action;
+    }
+    QVERIFY(edit != nullptr);
+    // Blanks around a word are dropped: the character stands inside.
+    const QString word = QStringLiteral("美丽") + character + QStringLiteral("花");
+    // Opens the dialog and gives its text, putting `text` in and accepting when given.
+    const auto dialog = [&](const std::optional<QString>& text) {
+      QString shown;
+      QTimer::singleShot(0, this, [&] {
+        auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(open != nullptr);
+        auto* words = open->findChild<QPlainTextEdit*>(QStringLiteral("保护词"));
+        shown = words->document()->toRawText();
+        if (text) words->setPlainText(*text);
+        text ? open->accept() : open->reject();
+      });
+      edit->trigger();
+      return shown;
+    };
+    dialog(word);
+    QCOMPARE(ProgramQuery("SELECT group_concat(typeof(a) || ':' || a, '|') FROM bh"),
+             QStringLiteral("text:") + word);
+    QCOMPARE(dialog(std::nullopt), word);
+    if (through_panes) {
+      SetOptions(false, false, false, false);
+      for (const int mode : {0, 1}) {
+        Control<QComboBox>("组合框_模式选择")->setCurrentIndex(mode);
+        const GbkText result = Rewrite(QStringToGbk(QStringLiteral("<p>%1，美丽</p>").arg(word)));
+        QCOMPARE(GbkToQString(result),
+                 GbkToQString(DocumentWith(QStringLiteral("<p>%1，漂亮</p>"))).arg(word));
+      }
+      Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
+    }
+    dialog(QString());
   }
 
   void radioButtonsFormOneGroup() {

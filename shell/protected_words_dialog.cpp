@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "browser_bridge.h"
@@ -32,7 +33,12 @@ ProtectedWordsDialog::ProtectedWordsDialog(const std::vector<GbkText>& words, QW
 
 std::vector<GbkText> ProtectedWordsDialog::Words() const {
   std::vector<GbkText> words;
-  for (const QString& line : edit_->toPlainText().split(QLatin1Char('\n'))) {
+  // The raw text keeps U+00A0, which toPlainText() turns into a space; its lines end in
+  // paragraph or line separators.
+  QString text = edit_->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
     const QString word = line.trimmed();
     if (!word.isEmpty()) words.push_back(QStringToGbk(word));
   }

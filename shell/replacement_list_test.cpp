@@ -28,13 +28,16 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <memory>
+#include <optional>
 
 #include "app.h"
 #include "browser_bridge.h"
 #include "database.h"
 #include "database_file.h"
+#include "file_chooser.h"
 #include "gbk_literal.h"
 #include "main_window.h"
+#include "page_commands.h"
 #include "picture_button.h"
 #include "replacement_list_window.h"
 #include "rewrite_session.h"
@@ -717,6 +720,69 @@ class ReplacementButtonsTest : public QObject {
     QVERIFY(!window_->IsBusy());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QCOMPARE(ApplyTo(QStringLiteral("<p>优化seo</p>")), Gbk("<p>优化seo</p>"));
+  }
+
+  // Characters that code page 936 cannot write, typed into the list window: stored as
+  // themselves, shown again, and put by the pass into a UTF-8 article, whose saved file has
+  // them.
+  void otherCharactersOfTheListReachTheFile_data() {
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<bool>("through_panes");  // U+00A0 comes out of a pane as "&nbsp;"
+    QTest::newRow("emoji") << QStringLiteral("😀") << true;
+    QTest::newRow("outside the BMP") << QStringLiteral("𠮷") << true;
+    QTest::newRow("trade mark") << QStringLiteral("™") << true;
+    QTest::newRow("no-break space") << QStringLiteral("\u00A0") << false;
+    QTest::newRow("private use") << QStringLiteral("\uE000") << true;
+  }
+
+  void otherCharactersOfTheListReachTheFile() {
+    QFETCH(QString, character);
+    QFETCH(bool, through_panes);
+    const QStringList typed = {QStringLiteral("甲") + character, QStringLiteral("乙") + character,
+                               QStringLiteral("/") + character};
+    // Opens the list window; adds a row of `typed` when asked; gives the last row's texts.
+    const auto list = [&](bool add) {
+      QStringList shown;
+      QTimer::singleShot(0, this, [&] {
+        auto* window = qobject_cast<ReplacementListWindow*>(QApplication::activeModalWidget());
+        QVERIFY(window != nullptr);
+        if (add) {
+          const char* const edits[] = {"编辑框_被替换内容", "编辑框_替换内容", "编辑框_添加连接"};
+          for (int i = 0; i < 3; ++i) {
+            window->findChild<QLineEdit*>(QString::fromUtf8(edits[i]))->setText(typed[i]);
+          }
+          window->findChild<QPushButton*>(QStringLiteral("按钮_添加"))->click();
+        }
+        auto* table = window->findChild<QTableWidget*>(QStringLiteral("超级列表框1"));
+        const int last = table->rowCount() - 1;
+        for (int column = 1; column <= 3; ++column) shown << table->item(last, column)->text();
+        QTest::keyClick(window, Qt::Key_Escape);
+      });
+      QTest::mouseClick(Control<PictureButton>("按钮_制作替换"), Qt::LeftButton);
+      return shown;
+    };
+    QCOMPARE(list(true), typed);
+    QCOMPARE(Sql(Db(), QStringLiteral("SELECT a || '|' || b || '|' || c FROM th "
+                                      "ORDER BY rowid DESC LIMIT 1")),
+             typed.join(QLatin1Char('|')));
+    QCOMPARE(list(false), typed);
+    if (!through_panes) return;
+
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("article.html"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<p>%1丙</p>").arg(typed[0]).toUtf8());
+    file.close();
+    window_->Pages().Chooser().SetDialog(
+        [&](QWidget*, const FileDialogRequest&) { return std::optional<QString>(path); });
+    QTest::mouseClick(Control<PictureButton>("按钮_打开网页"), Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("按钮_替换内容"), Qt::LeftButton);
+    QTest::mouseClick(Control<PictureButton>("按钮_保存网页"), Qt::LeftButton);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(
+        QString::fromUtf8(file.readAll()),
+        QStringLiteral("<p><a href=\"%1\" target=\"_blank\">%2</a>丙</p>").arg(typed[2], typed[1]));
   }
 };
 

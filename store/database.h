@@ -3,8 +3,8 @@
 //
 // The file is an SQLite database (layout in docs/database.md) with the tables "ck" (the
 // scrambled synonym pairs) and "th" (the user's replacement list). Texts cross the cursor
-// as code page 936 bytes (GbkText); the file keeps the texts of "th" as UTF-8 and the
-// words of "ck" as blobs, byte for byte.
+// as carried texts (code page 936 bytes with escapes, text_encoding.h); the file keeps the
+// texts of "th" as UTF-8 and the words of "ck" as blobs, byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -102,9 +102,10 @@ class RecordCursor final : public CursorReader {
   // moving.
   bool FindRecord(std::string_view condition) override;
 
-  // The value of a field of the current record (pending value first) as code page 936
-  // text: a blob byte for byte (up to a zero byte), UTF-8 text converted (a character code
-  // page 936 cannot write becomes an HTML character reference), an integer in decimal.
+  // The value of a field of the current record (pending value first) as a carried text: a
+  // blob byte for byte (up to a zero byte), UTF-8 text converted exactly (a character code
+  // page 936 cannot write becomes its escape; bytes that are not UTF-8 become U+FFFD), an
+  // integer in decimal.
   // Empty when the field holds no value, at the end, on a deleted record, when closed or
   // for a missing field.
   GbkText ReadText(std::string_view field) override;
@@ -115,8 +116,9 @@ class RecordCursor final : public CursorReader {
   bool ReadBool(std::string_view field);
 
   // Sets a field of the current record as a pending change. The empty text sets no value
-  // (null); a blob column takes the bytes as they are; any other column takes UTF-8 text,
-  // or the raw bytes as a blob when `text` is not valid code page 936, so nothing is lost.
+  // (null); a blob column takes the bytes as they are; any other column takes the UTF-8 of
+  // the carried text (escapes become their characters), or the raw bytes as a blob when
+  // `text` is not valid code page 936 with escapes, so nothing is lost.
   bool WriteText(std::string_view field, std::string_view text);
   // Sets a field of the current record to 1 or 0 as a pending change.
   bool WriteBool(std::string_view field, bool value);
@@ -162,7 +164,7 @@ class RecordCursor final : public CursorReader {
   DatabaseConnection* connection_ = nullptr;
   bool open_ = false;
   std::string table_;                 // UTF-8
-  std::vector<GbkText> field_names_;  // the column names as code page 936 text
+  std::vector<GbkText> field_names_;  // the column names as carried texts
   TableSnapshot set_;
   std::vector<bool> deleted_;
   std::size_t position_ = 0;  // == number of records in the set: the end

@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
-#include "cp936.h"
 #include "database.h"
+#include "text_encoding.h"
 
 namespace qinghe {
 namespace {
@@ -26,6 +29,14 @@ bool IsAscii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The UTF-8 of a carried text, or nothing when some of its bytes are neither code page 936
+// nor an escape.
+std::optional<std::string> Utf8OfCarried(std::string_view text) {
+  Result<std::string> utf8 = EncodeText(text, TextEncoding::kUtf8);
+  if (!utf8.ok()) return std::nullopt;
+  return std::move(utf8).value();
+}
+
 // Index of the name equal to `field` (ASCII letters in any case), or -1.
 int IndexOfField(const std::vector<GbkText>& names, std::string_view field) {
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -36,7 +47,7 @@ int IndexOfField(const std::vector<GbkText>& names, std::string_view field) {
 
 std::vector<GbkText> FieldNames(const std::vector<Column>& columns) {
   std::vector<GbkText> names;
-  for (const Column& column : columns) names.push_back(Utf8ToGbkWithReferences(column.name));
+  for (const Column& column : columns) names.push_back(Utf8ToCarried(column.name));
   return names;
 }
 
@@ -51,7 +62,7 @@ GbkText TextOf(const FieldView& value) {
       return BytesToText(value.bytes);
     case FieldValue::Kind::kText:
       if (IsAscii(value.bytes)) return BytesToText(value.bytes);
-      return BytesToText(Utf8ToGbkWithReferences(value.bytes));
+      return Utf8ToCarried(BytesToText(value.bytes));
   }
   return {};
 }
@@ -87,7 +98,7 @@ bool RecordCursor::OpenTable(std::string_view table) {
   }
   CloseTable();
   TableStore* store = connection_->Store();
-  const std::string name = GbkToUtf8Lossy(table);
+  const std::string name = CarriedToUtf8(table);
   last_status_ = store ? store->LoadTable(name, set_)
                        : Status(ErrorCode::kInvalid, "the database connection is not open");
   if (last_status_.ok()) {
@@ -207,8 +218,9 @@ bool RecordCursor::WriteText(std::string_view field, std::string_view text) {
   if (column < 0) return false;
   if (!text.empty()) {
     const std::optional<std::string> utf8 =
-        set_.columns[static_cast<std::size_t>(column)].type == ColumnType::kBlob ? std::nullopt
-                                                                                 : GbkToUtf8(text);
+        set_.columns[static_cast<std::size_t>(column)].type == ColumnType::kBlob
+            ? std::nullopt
+            : Utf8OfCarried(text);
     value.kind = utf8 ? FieldValue::Kind::kText : FieldValue::Kind::kBlob;
     value.bytes = utf8 ? *utf8 : std::string(text);
   }

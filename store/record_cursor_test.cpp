@@ -4,6 +4,7 @@
 #include "gbk_literal.h"
 #include "store_test_util.h"
 #include "synonyms.h"
+#include "text_encoding.h"
 
 namespace qinghe {
 namespace {
@@ -268,10 +269,47 @@ TEST_F(RecordCursorTest, BytesThatAreNotCodePage936AreKeptAsABlob) {
   EXPECT_EQ(cursor_.ReadText("c"), "\x80");
 }
 
-TEST_F(RecordCursorTest, TextThatCodePage936CannotWriteReadsAsCharacterReferences) {
-  Sql(path_, "INSERT INTO th (a, b, d) VALUES ('x😀y', 'b', 1)");
+// Characters that code page 936 cannot write cross the cursor as their escapes, both ways,
+// and are stored as themselves, in th and in bh.
+TEST_F(RecordCursorTest, CharactersOutsideCodePage936ComeBackExactly) {
+  for (const char* table : {"th", "bh"}) {
+    for (const std::string character : {"😀", "𠮷", "™", "\u00A0", "\uE000"}) {
+      SCOPED_TRACE(std::string(table) + " " + character);
+      const std::string utf8 = "词" + character + "x";
+      const GbkText carried = Utf8ToCarried(utf8);
+      ASSERT_EQ(carried.find("&#"), std::string::npos);
+      // Written through the cursor and read back from the file.
+      Sql(path_, std::string("DELETE FROM ") + table);
+      ASSERT_TRUE(cursor_.OpenTable(table));
+      ASSERT_TRUE(cursor_.AddRecord());
+      ASSERT_TRUE(cursor_.WriteText("a", carried));
+      ASSERT_TRUE(cursor_.SaveRecord());
+      EXPECT_EQ(Sql(path_, std::string("SELECT typeof(a) || ':' || a FROM ") + table),
+                "text:" + utf8);
+      ASSERT_TRUE(cursor_.OpenTable(table));
+      EXPECT_EQ(cursor_.ReadText("a"), carried);
+      // Written by another program.
+      Sql(path_, std::string("UPDATE ") + table + " SET a = '" + character + "'");
+      ASSERT_TRUE(cursor_.OpenTable(table));
+      EXPECT_EQ(cursor_.ReadText("a"), Utf8ToCarried(character));
+      EXPECT_EQ(CarriedToUtf8(cursor_.ReadText("a")), character);
+    }
+  }
+}
+
+// Bytes that are not a carried text are kept as a blob, beside an escape too; stored text
+// that is not UTF-8 reads with U+FFFD for its bad bytes.
+TEST_F(RecordCursorTest, TextThatIsNotValidIsKeptOrReadAsReplacementCharacters) {
   ASSERT_TRUE(cursor_.OpenTable("th"));
-  EXPECT_EQ(cursor_.ReadText("a"), "x&#128512;y");
+  const std::string mixed = Utf8ToCarried("😀") + "\x81";
+  AddReplacement(mixed, "b", "", true);
+  EXPECT_EQ(Sql(path_, "SELECT typeof(a) FROM th"), "blob");
+  ASSERT_TRUE(cursor_.OpenTable("th"));
+  EXPECT_EQ(cursor_.ReadText("a"), mixed);
+
+  Sql(path_, "UPDATE th SET a = CAST(x'61FF62' AS TEXT)");
+  ASSERT_TRUE(cursor_.OpenTable("th"));
+  EXPECT_EQ(cursor_.ReadText("a"), Utf8ToCarried("a\uFFFDb"));
 }
 
 TEST_F(RecordCursorTest, WordsComeBackByteForByte) {
