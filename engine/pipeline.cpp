@@ -11,24 +11,45 @@ bool KnownMode(int mode) { return mode == kNormalMode || mode == kCarefulMode; }
 
 }  // namespace
 
-Result<GbkText> RunRewriteStages(RewriteHost& host, const SynonymStage& exchange) {
+Result<GbkText> RunRewriteStages(RewriteHost& host, const ScriptStage& careful_convert,
+                                 const SynonymStage& exchange) {
   GbkText text;
-  if (host.SimplifiedChecked() && KnownMode(host.ModeSelection())) {
+  bool careful = false;
+  const auto convert = [&](int mode) -> Status {
+    if (!careful) {
+      text = ConvertScript(text, mode);
+      return {};
+    }
+    Result<GbkText> converted = careful_convert(text, mode);
+    if (!converted.ok()) return converted.status();
+    text = std::move(converted).value();
+    return {};
+  };
+  const bool simplified = host.SimplifiedChecked();
+  int mode = simplified ? host.ModeSelection() : kNormalMode;
+  const bool traditional = !(simplified && KnownMode(mode)) && host.TraditionalChecked();
+  if (traditional) mode = host.ModeSelection();
+  if ((simplified || traditional) && KnownMode(mode)) {
+    careful = mode == kCarefulMode;
     text = host.ReadArticle();
-    text = NormalizeBreaks(text, host.ReverseParagraphs());
+    text = careful ? CarefulBreaks(text, host.ReverseParagraphs())
+                   : NormalizeBreaks(text, host.ReverseParagraphs());
+    if (traditional) {
+      if (Status status = convert(3); !status.ok()) return status;
+    }
     Result<GbkText> exchanged = exchange(std::move(text));
     if (!exchanged.ok()) return exchanged.status();
     text = std::move(exchanged).value();
-  } else if (host.TraditionalChecked() && KnownMode(host.ModeSelection())) {
-    text = host.ReadArticle();
-    text = NormalizeBreaks(text, host.ReverseParagraphs());
-    text = ConvertScript(text, 3);
-    Result<GbkText> exchanged = exchange(std::move(text));
-    if (!exchanged.ok()) return exchanged.status();
-    text = ConvertScript(std::move(exchanged).value(), 4);
+    if (traditional) {
+      if (Status status = convert(4); !status.ok()) return status;
+    }
   }
-  if (host.OutputTraditional()) text = ConvertScript(text, 4);
-  if (host.ShuffleSentences()) text = ShuffleSentences(text);
+  if (host.OutputTraditional()) {
+    if (Status status = convert(4); !status.ok()) return status;
+  }
+  if (host.ShuffleSentences()) {
+    text = careful ? CarefulShuffleSentences(text) : ShuffleSentences(text);
+  }
   return text;
 }
 

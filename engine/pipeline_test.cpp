@@ -37,6 +37,10 @@ struct FakeHost : RewriteHost {
   }
 };
 
+// The careful mode's conversion given to the stages: the character table, so that the
+// stages' order shows without OpenCC's dictionaries.
+Result<GbkText> TableConvert(std::string_view text, int mode) { return ConvertScript(text, mode); }
+
 MemoryCursor Words() {
   const auto row = [](const char* no, const char* a, const char* b) {
     return MemoryCursor::Row{{"no", no}, {"a", Unscramble(Gbk(a))}, {"b", Unscramble(Gbk(b))}};
@@ -47,7 +51,7 @@ MemoryCursor Words() {
 // The stages with the exchange over the word table of `words`.
 GbkText Rewrite(RewriteHost& host, MemoryCursor& words) {
   const Result<GbkText> result = RunRewriteStages(
-      host,
+      host, TableConvert,
       [&words](std::string_view text) -> Result<GbkText> { return ExchangeSynonyms(text, words); });
   EXPECT_TRUE(result.ok()) << result.status().message();
   return result.ok() ? *result : GbkText();
@@ -122,7 +126,7 @@ TEST(PipelineTest, OptionsAreReadWhenTheirStageIsReached) {
   host.article = Gbk("美丽");
   // The user ticks 生成繁体 while the synonym stage runs: it takes effect in this run.
   const Result<GbkText> result =
-      RunRewriteStages(host, [&host](std::string_view text) -> Result<GbkText> {
+      RunRewriteStages(host, TableConvert, [&host](std::string_view text) -> Result<GbkText> {
         host.to_traditional = true;
         return GbkText(text);
       });
@@ -137,9 +141,10 @@ TEST(PipelineTest, AFailedSynonymStageEndsTheRewriteWithItsError) {
     host.traditional = traditional;
     host.article = Gbk("美丽");
     host.shuffle = true;
-    const Result<GbkText> result = RunRewriteStages(host, [](std::string_view) -> Result<GbkText> {
-      return Status(ErrorCode::kCorrupt, "words.mdb: table ck: no such table: ck");
-    });
+    const Result<GbkText> result =
+        RunRewriteStages(host, TableConvert, [](std::string_view) -> Result<GbkText> {
+          return Status(ErrorCode::kCorrupt, "words.mdb: table ck: no such table: ck");
+        });
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.status().message(), "words.mdb: table ck: no such table: ck");
     // No later stage asked for its option.

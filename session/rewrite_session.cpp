@@ -113,6 +113,16 @@ Status RewriteSession::PrepareWords(bool careful) {
   return {};
 }
 
+Result<GbkText> RewriteSession::ConvertByPhrase(std::string_view text, int mode) {
+  std::unique_ptr<PhraseConverter>& converter = mode == 3 ? to_simplified_ : to_traditional_;
+  if (!converter) {
+    Result<std::unique_ptr<PhraseConverter>> opened = PhraseConverter::Open(mode);
+    if (!opened.ok()) return opened.status();
+    converter = std::move(opened).value();
+  }
+  return converter->Convert(text);
+}
+
 Result<GbkText> RewriteSession::Rewrite(RewriteHost& host, ExchangeReport* report) {
   if (report) {
     const bool mark = report->mark;
@@ -120,7 +130,10 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& host, ExchangeReport* repor
     report->mark = mark;
   }
   bool marked = false;
-  Result<GbkText> result = RunRewriteStages(host, [&](GbkText text) -> Result<GbkText> {
+  const ScriptStage convert = [this](std::string_view text, int mode) {
+    return ConvertByPhrase(text, mode);
+  };
+  Result<GbkText> result = RunRewriteStages(host, convert, [&](GbkText text) -> Result<GbkText> {
     const bool careful = host.ModeSelection() == kCarefulMode;
     if (Status status = PrepareWords(careful); !status.ok()) return status;
     const bool mark = report && report->mark && !HasMarkBytes(text);
