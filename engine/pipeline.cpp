@@ -44,7 +44,9 @@ Result<GbkText> RunRewriteStages(RewriteHost& host, const ScriptStage& careful_c
       if (Status status = convert(4); !status.ok()) return status;
     }
   }
-  if (host.OutputTraditional()) {
+  // Phrase conversion is not idempotent (a second s2t turns 制 into 製), so the careful mode
+  // converts a text that the traditional path has just converted no second time.
+  if (host.OutputTraditional() && !(careful && traditional)) {
     if (Status status = convert(4); !status.ok()) return status;
   }
   if (host.ShuffleSentences()) {

@@ -46,7 +46,9 @@ using ScriptStage = std::function<Result<GbkText>(std::string_view, int)>;
 // than kNormalMode and kCarefulMode the article is not read and the text starts empty. The
 // synonym stage asks for the mode again when it is reached, to choose its exchange; the
 // other stages follow the mode under which the article was read, converting with
-// `careful_convert` in the careful mode, whose error also ends the rewrite.
+// `careful_convert` in the careful mode, whose error also ends the rewrite. The careful
+// mode converts a traditional article's result to traditional script once, also when
+// traditional output is asked for.
 Result<GbkText> RunRewriteStages(RewriteHost& host, const ScriptStage& careful_convert,
                                  const SynonymStage& exchange);
 

@@ -121,6 +121,60 @@ TEST(PipelineTest, TheCarefulModeRunsTheSameStages) {
   }
 }
 
+// The careful mode converts with the stage it is given (once to traditional, also when a
+// traditional article asks for traditional output) and keeps an HTML article's breaks; the
+// normal mode never calls that stage. A conversion that fails ends the rewrite.
+TEST(PipelineTest, TheCarefulModeConvertsWithItsOwnStage) {
+  struct Case {
+    int mode;
+    bool traditional, to_traditional;
+    std::vector<int> conversions;
+    const char* result;
+  };
+  const Case cases[] = {
+      {kCarefulMode, false, false, {}, "美丽<br>的花"},
+      {kCarefulMode, false, true, {4}, "美丽<br>的花|4"},
+      {kCarefulMode, true, false, {3, 4}, "美丽<br>的花|3|4"},
+      {kCarefulMode, true, true, {3, 4}, "美丽<br>的花|3|4"},
+      {kNormalMode, true, true, {}, "美丽<BR>的花"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.mode = c.mode;
+    host.simplified = !c.traditional;
+    host.traditional = c.traditional;
+    host.to_traditional = c.to_traditional;
+    host.article = Gbk("美丽<br>的花");
+    std::vector<int> conversions;
+    const Result<GbkText> result = RunRewriteStages(
+        host,
+        [&conversions](std::string_view text, int mode) -> Result<GbkText> {
+          conversions.push_back(mode);
+          return GbkText(text) + "|" + std::to_string(mode);
+        },
+        [](GbkText text) -> Result<GbkText> { return text; });
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(conversions, c.conversions) << c.result;
+    if (c.mode == kCarefulMode) {
+      EXPECT_EQ(*result, Gbk(c.result));
+    } else {
+      EXPECT_EQ(*result, ConvertScript(Gbk(c.result), 4));
+    }
+  }
+  FakeHost host;
+  host.mode = kCarefulMode;
+  host.to_traditional = true;
+  const Result<GbkText> failed = RunRewriteStages(
+      host,
+      [](std::string_view, int) -> Result<GbkText> {
+        return Status(ErrorCode::kNotFound, "cannot load OpenCC's conversion s2t.json");
+      },
+      [](GbkText text) -> Result<GbkText> { return text; });
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.status().message(), "cannot load OpenCC's conversion s2t.json");
+  EXPECT_EQ(host.asked.back(), "to_traditional");  // the shuffle is not asked about
+}
+
 TEST(PipelineTest, OptionsAreReadWhenTheirStageIsReached) {
   FakeHost host;
   host.article = Gbk("美丽");
