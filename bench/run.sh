@@ -89,12 +89,15 @@ PY
 build/bin/qinghe-cli db build --synonyms "$work/pairs.txt" --out "$work/words.mdb" 2>/dev/null
 
 # Median and best wall-clock time of 15 runs of `qinghe-cli rewrite --db DB ARTICLE` in the
-# normal mode and in the careful mode (--careful).
+# normal mode and in the careful mode (--careful), each without options and with all of
+# them (a traditional article, reversal, traditional output, shuffle).
 time_rewrite() {
   build/bin/qinghe-cli rewrite --db "$1" "$2" >/dev/null
   python3 - "$1" "$2" <<'PY'
 import statistics, subprocess, sys, time
-for label, extra in (("normal ", []), ("careful", ["--careful"])):
+every = ["--traditional", "--reverse", "--to-traditional", "--shuffle"]
+for label, extra in (("normal              ", []), ("careful             ", ["--careful"]),
+                     ("normal, all options ", every), ("careful, all options", ["--careful", *every])):
     times = []
     for _ in range(15):
         start = time.perf_counter()
