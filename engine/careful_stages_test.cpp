@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "article_structure.h"
+#include "exchange_marks.h"
 #include "gbk_literal.h"
 #include "phrase_convert.h"
 #include "reorder.h"
@@ -129,6 +130,18 @@ TEST(PhraseConverterTest, ConvertsTheTextByPhraseAndLeavesMarkup) {
       EXPECT_EQ((*converter)->Convert(Gbk(c.article)), Gbk(c.expected)) << c.what;
     }
   }
+}
+
+// The marks around exchanged words neither cut a phrase (这只猫 → 這隻貓, where 这 alone
+// gives 這 and 只 alone 只) nor get lost.
+TEST(PhraseConverterTest, MarksChangeNothingOfTheConversion) {
+  Result<std::unique_ptr<PhraseConverter>> converter = PhraseConverter::Open(4);
+  ASSERT_TRUE(converter.ok());
+  const GbkText marked = std::string(1, kMarkOpen) + Gbk("这") + kMarkClose + Gbk("只猫，") +
+                         kMarkOpen + Gbk("头") + kMarkClose + Gbk("发");
+  EXPECT_EQ((*converter)->Convert(marked), std::string(1, kMarkOpen) + Gbk("這") + kMarkClose +
+                                               Gbk("隻貓，") + kMarkOpen + Gbk("頭") + kMarkClose +
+                                               Gbk("髮"));
 }
 
 // Bytes that are not valid code page 936 are converted by the character table; a

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cp936.h"
+#include "exchange_marks.h"
 #include "html_pieces.h"
 #include "script_convert.h"
 
@@ -53,6 +54,58 @@ GbkText BackToGbk(std::string_view original, std::string_view original_utf8,
   return out;
 }
 
+// A text piece without its mark bytes, and where they stood: before the character of
+// that number.
+struct Unmarked {
+  GbkText text;
+  std::vector<std::pair<std::size_t, char>> marks;
+};
+
+Unmarked TakeOutMarks(std::string_view piece) {
+  Unmarked out;
+  out.text.reserve(piece.size());
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < piece.size();) {
+    if (piece[i] == kMarkOpen || piece[i] == kMarkClose) {
+      out.marks.emplace_back(characters, piece[i++]);
+      continue;
+    }
+    const std::size_t length = CharLengthAt(piece, i) == 2 ? 2 : 1;
+    out.text.append(piece.substr(i, length));
+    i += length;
+    ++characters;
+  }
+  return out;
+}
+
+std::size_t CountCharacters(std::string_view gbk) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < gbk.size(); i += CharLengthAt(gbk, i) == 2 ? 2 : 1) ++count;
+  return count;
+}
+
+// `converted` (made from `unmarked.text`) with the marks back before the same characters;
+// without them when the conversion changed the number of characters.
+GbkText PutBackMarks(const Unmarked& unmarked, GbkText converted) {
+  if (unmarked.marks.empty() || CountCharacters(converted) != CountCharacters(unmarked.text)) {
+    return converted;
+  }
+  GbkText out;
+  out.reserve(converted.size() + unmarked.marks.size());
+  auto mark = unmarked.marks.begin();
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < converted.size(); ++characters) {
+    for (; mark != unmarked.marks.end() && mark->first == characters; ++mark) {
+      out.push_back(mark->second);
+    }
+    const std::size_t length = CharLengthAt(converted, i) == 2 ? 2 : 1;
+    out.append(converted, i, length);
+    i += length;
+  }
+  for (; mark != unmarked.marks.end(); ++mark) out.push_back(mark->second);
+  return out;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<PhraseConverter>> PhraseConverter::Open(int mode) {
@@ -83,23 +136,24 @@ GbkText PhraseConverter::ConvertPiece(std::string_view gbk) const {
 
 GbkText PhraseConverter::Convert(std::string_view html) const {
   std::vector<HtmlPiece> texts;
+  std::vector<Unmarked> pieces;  // the text of each, without the marks of an exchange
   for (const HtmlPiece& piece : SplitHtml(html)) {
-    if (piece.kind == HtmlPiece::Kind::kText) texts.push_back(piece);
+    if (piece.kind != HtmlPiece::Kind::kText) continue;
+    texts.push_back(piece);
+    pieces.push_back(TakeOutMarks(html.substr(piece.begin, piece.end - piece.begin)));
   }
   if (texts.empty()) return GbkText(html);
   // All pieces go to OpenCC as one text, split by a control character that the article
   // does not hold and that no dictionary entry contains.
   char separator = '\x01';
   while (separator < '\x09' && html.find(separator) != std::string_view::npos) ++separator;
-  std::vector<GbkText> converted;
-  converted.reserve(texts.size());
   std::optional<std::string> joined_utf8;
   if (separator < '\x09') {
     GbkText joined;
     joined.reserve(html.size());
-    for (const HtmlPiece& piece : texts) {
-      if (!joined.empty()) joined.push_back(separator);
-      joined.append(html.substr(piece.begin, piece.end - piece.begin));
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (i > 0) joined.push_back(separator);
+      joined.append(pieces[i].text);
     }
     joined_utf8 = GbkToUtf8(joined);
   }
@@ -111,22 +165,23 @@ GbkText PhraseConverter::Convert(std::string_view html) const {
       joined_utf8.reset();
     }
   }
+  std::vector<GbkText> converted;
+  converted.reserve(texts.size());
   if (joined_utf8) {
     std::size_t from = 0, to = 0;
-    for (const HtmlPiece& piece : texts) {
+    for (const Unmarked& piece : pieces) {
       const std::size_t from_end =
           std::min(joined_utf8->find(separator, from), joined_utf8->size());
       const std::size_t to_end = std::min(all.find(separator, to), all.size());
-      const std::string_view original = html.substr(piece.begin, piece.end - piece.begin);
-      converted.push_back(BackToGbk(original,
-                                    std::string_view(*joined_utf8).substr(from, from_end - from),
-                                    std::string_view(all).substr(to, to_end - to)));
+      converted.push_back(PutBackMarks(
+          piece, BackToGbk(piece.text, std::string_view(*joined_utf8).substr(from, from_end - from),
+                           std::string_view(all).substr(to, to_end - to))));
       from = from_end + 1;
       to = to_end + 1;
     }
   } else {
-    for (const HtmlPiece& piece : texts) {
-      converted.push_back(ConvertPiece(html.substr(piece.begin, piece.end - piece.begin)));
+    for (const Unmarked& piece : pieces) {
+      converted.push_back(PutBackMarks(piece, ConvertPiece(piece.text)));
     }
   }
   GbkText out;

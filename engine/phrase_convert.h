@@ -18,8 +18,9 @@ namespace qinghe {
 // crosses to OpenCC as UTF-8 and comes back as code page 936: a character of the result
 // that code page 936 cannot write is replaced by the character it was made from (or, when
 // OpenCC changed a piece's number of characters, the whole piece stays as it was); a piece
-// that is not valid code page 936 is converted by ConvertScript's table. Not for use by
-// two threads at once.
+// that is not valid code page 936 is converted by ConvertScript's table. The mark bytes of
+// an exchange (exchange_marks.h) change nothing of the conversion: they are taken out and
+// put back before the same characters. Not for use by two threads at once.
 class PhraseConverter {
  public:
   // The converter of `mode` (3 or 4); the error names the configuration and OpenCC's
