@@ -142,34 +142,38 @@ GbkText PhraseConverter::Convert(std::string_view html) const {
     texts.push_back(piece);
     pieces.push_back(TakeOutMarks(html.substr(piece.begin, piece.end - piece.begin)));
   }
-  if (texts.empty()) return GbkText(html);
-  // All pieces go to OpenCC as one text, split by a control character that the article
-  // does not hold and that no dictionary entry contains.
+  // The pieces go to OpenCC in groups of about kGroupBytes, each group as one text, split
+  // by a control character that the article does not hold and that no dictionary entry
+  // contains (OpenCC's own memory grows with the text it is given).
+  constexpr std::size_t kGroupBytes = 256 * 1024;
   char separator = '\x01';
   while (separator < '\x09' && html.find(separator) != std::string_view::npos) ++separator;
-  std::optional<std::string> joined_utf8;
-  if (separator < '\x09') {
-    GbkText joined;
-    joined.reserve(html.size());
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      if (i > 0) joined.push_back(separator);
-      joined.append(pieces[i].text);
-    }
-    joined_utf8 = GbkToUtf8(joined);
-  }
-  std::string all;
-  if (joined_utf8) {
-    all = ConvertUtf8(*joined_utf8);
-    if (std::count(all.begin(), all.end(), separator) + 1 !=
-        static_cast<std::ptrdiff_t>(texts.size())) {
-      joined_utf8.reset();
-    }
-  }
   std::vector<GbkText> converted;
   converted.reserve(texts.size());
-  if (joined_utf8) {
+  for (std::size_t first = 0; first < pieces.size();) {
+    std::size_t last = first;  // one past the group's last piece
+    GbkText joined;
+    while (last < pieces.size() && (last == first || joined.size() < kGroupBytes)) {
+      if (last > first) joined.push_back(separator);
+      joined.append(pieces[last++].text);
+    }
+    std::optional<std::string> joined_utf8;
+    std::string all;
+    if (separator < '\x09') joined_utf8 = GbkToUtf8(joined);
+    if (joined_utf8) {
+      all = ConvertUtf8(*joined_utf8);
+      if (std::count(all.begin(), all.end(), separator) !=
+          static_cast<std::ptrdiff_t>(last - first - 1)) {
+        joined_utf8.reset();
+      }
+    }
     std::size_t from = 0, to = 0;
-    for (const Unmarked& piece : pieces) {
+    for (std::size_t i = first; i < last; ++i) {
+      const Unmarked& piece = pieces[i];
+      if (!joined_utf8) {
+        converted.push_back(PutBackMarks(piece, ConvertPiece(piece.text)));
+        continue;
+      }
       const std::size_t from_end =
           std::min(joined_utf8->find(separator, from), joined_utf8->size());
       const std::size_t to_end = std::min(all.find(separator, to), all.size());
@@ -179,10 +183,7 @@ GbkText PhraseConverter::Convert(std::string_view html) const {
       from = from_end + 1;
       to = to_end + 1;
     }
-  } else {
-    for (const Unmarked& piece : pieces) {
-      converted.push_back(PutBackMarks(piece, ConvertPiece(piece.text)));
-    }
+    first = last;
   }
   GbkText out;
   out.reserve(html.size() + html.size() / 8);
