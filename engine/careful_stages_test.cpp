@@ -144,12 +144,20 @@ TEST(PhraseConverterTest, MarksChangeNothingOfTheConversion) {
                                                Gbk("髮"));
 }
 
-// Bytes that are not valid code page 936 are converted by the character table; a
-// separator byte already in the article makes the pieces go to OpenCC one by one.
+// Bytes that are not valid code page 936 are converted by the character table; a long
+// article goes to OpenCC in groups; a separator byte already in the article makes the
+// pieces go to OpenCC one by one.
 TEST(PhraseConverterTest, OddBytesAreKept) {
   Result<std::unique_ptr<PhraseConverter>> converter = PhraseConverter::Open(4);
   ASSERT_TRUE(converter.ok());
   EXPECT_EQ((*converter)->Convert("\xFF" + Gbk("头发")), "\xFF" + Gbk("頭發"));
+  // An article longer than one group of pieces.
+  GbkText long_article, long_expected;
+  for (int i = 0; i < 30000; ++i) {
+    long_article += Gbk("<p>头发</p>");
+    long_expected += Gbk("<p>頭髮</p>");
+  }
+  EXPECT_EQ((*converter)->Convert(long_article), long_expected);
   const std::string controls = "\x01\x02\x03\x04\x05\x06\x07\x08";
   EXPECT_EQ((*converter)->Convert(controls + Gbk("头发<b>钟表</b>")),
             controls + Gbk("頭髮<b>鐘錶</b>"));
