@@ -21,6 +21,10 @@ The round trip: the reference's traditional text, given as a traditional article
 (--traditional: to simplified script, the empty exchange, back to traditional), and the
 share of its changed-by-s2t characters that come back as they were.
 
+With --traditional the articles are traditional text written as such (for example the
+zh_TW manual pages of manpages-zh, as HTML paragraphs), and only their round trip is
+measured: the Han characters of the article text that come back changed, in each mode.
+
 Needs the Debian package opencc (the command). An evaluation tool: nothing in the build
 or the tests depends on it.
 """
@@ -61,6 +65,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("articles", nargs="+")
     parser.add_argument("--cli", default="build/bin/qinghe-cli")
+    parser.add_argument("--traditional", action="store_true")
     args = parser.parse_args()
     work = tempfile.mkdtemp()
     empty_list = os.path.join(work, "empty.txt")
@@ -69,6 +74,8 @@ def main():
     subprocess.run([args.cli, "db", "build", "--synonyms", empty_list, "--out", db], check=True,
                    stderr=subprocess.DEVNULL)
     modes = {"careful": ["--careful"], "normal": []}
+    if args.traditional:
+        return round_trip(args, db, modes)
     changed = 0
     agree = {m: 0 for m in modes}
     extra = {m: 0 for m in modes}
@@ -118,6 +125,33 @@ def main():
         print(f"  {m:8} keeps {trip_kept[m]} ({100.0 * trip_kept[m] / max(trip_changed, 1):.2f} %)")
     for path in skipped:
         print(f"skipped (lengths differ): {path}", file=sys.stderr)
+
+
+def round_trip(args, db, modes):
+    han = 0
+    lost = {m: 0 for m in modes}
+    examples = {m: {} for m in modes}
+    for path in args.articles:
+        raw = open(path, encoding="utf-8").read().replace("\r", "").replace("\n", " ")
+        raw = re.sub(r"<br>", "<br/>", raw)
+        source = raw.encode("cp936", "xmlcharrefreplace").decode("cp936")
+        positions = [i for i in text_positions(source) if "\u4e00" <= source[i] <= "\u9fff"]
+        han += len(positions)
+        for m, flags in modes.items():
+            trip = rewrite(args.cli, db, source, "--traditional", *flags)
+            if len(trip) != len(source):
+                print(f"skipped (lengths differ): {path} ({m})", file=sys.stderr)
+                continue
+            for i in positions:
+                if trip[i] != source[i]:
+                    lost[m] += 1
+                    key = source[i] + "→" + trip[i]
+                    examples[m][key] = examples[m].get(key, 0) + 1
+    print(f"{len(args.articles)} traditional articles, {han} Han characters of article text")
+    for m in modes:
+        top = sorted(examples[m].items(), key=lambda kv: -kv[1])[:12]
+        print(f"  {m:8} round trip changes {lost[m]} ({100.0 * lost[m] / max(han, 1):.3f} %): " +
+              " ".join(f"{k} {v}" for k, v in top))
 
 
 if __name__ == "__main__":
