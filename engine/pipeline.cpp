@@ -1,5 +1,8 @@
 #include "pipeline.h"
 
+#include <algorithm>
+
+#include "exchange_stats.h"
 #include "reorder.h"
 #include "script_convert.h"
 
@@ -8,6 +11,37 @@ namespace qinghe {
 namespace {
 
 bool KnownMode(int mode) { return mode == kNormalMode || mode == kCarefulMode; }
+
+// True when `a` and `b` have the same length and their characters the same places.
+bool SameShape(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size();) {
+    const std::size_t length = std::max<std::size_t>(CharLengthAt(a, i), 1);
+    if (std::max<std::size_t>(CharLengthAt(b, i), 1) != length) return false;
+    i += length;
+  }
+  return true;
+}
+
+// A traditional article's way out (`converted`, from `exchanged`) with the article's own
+// characters (`original`, whose simplified form is `simplified`) wherever the exchange
+// changed nothing: conversion there and back would turn 為 into 爲 or 乾了 into 幹了. When a
+// conversion changed the places of characters, `converted` as it is.
+GbkText KeepUnchanged(std::string_view original, std::string_view simplified,
+                      std::string_view exchanged, GbkText converted) {
+  if (!SameShape(original, simplified) || !SameShape(exchanged, converted)) return converted;
+  std::size_t from = 0, to = 0;  // in `simplified` and `exchanged`: the same text up to a stretch
+  const auto keep = [&](std::size_t from_end) {
+    converted.replace(to, from_end - from, original.substr(from, from_end - from));
+  };
+  for (const ChangedStretch& stretch : ChangedStretches(simplified, exchanged)) {
+    keep(stretch.before.begin);
+    from = stretch.before.end;
+    to = stretch.after.end;
+  }
+  keep(simplified.size());
+  return converted;
+}
 
 }  // namespace
 
@@ -34,14 +68,19 @@ Result<GbkText> RunRewriteStages(RewriteHost& host, const ScriptStage& careful_c
     text = host.ReadArticle();
     text = careful ? CarefulBreaks(text, host.ReverseParagraphs())
                    : NormalizeBreaks(text, host.ReverseParagraphs());
+    const bool keep_unchanged = careful && traditional;
+    const GbkText original = keep_unchanged ? text : GbkText();
     if (traditional) {
       if (Status status = convert(3); !status.ok()) return status;
     }
+    const GbkText in_simplified = keep_unchanged ? text : GbkText();
     Result<GbkText> exchanged = exchange(std::move(text));
     if (!exchanged.ok()) return exchanged.status();
     text = std::move(exchanged).value();
     if (traditional) {
+      const GbkText before_conversion = keep_unchanged ? text : GbkText();
       if (Status status = convert(4); !status.ok()) return status;
+      if (keep_unchanged) text = KeepUnchanged(original, in_simplified, before_conversion, text);
     }
   }
   // Phrase conversion is not idempotent (a second s2t turns 制 into 製), so the careful mode

@@ -48,7 +48,8 @@ using ScriptStage = std::function<Result<GbkText>(std::string_view, int)>;
 // other stages follow the mode under which the article was read, converting with
 // `careful_convert` in the careful mode, whose error also ends the rewrite. The careful
 // mode converts a traditional article's result to traditional script once, also when
-// traditional output is asked for.
+// traditional output is asked for, and keeps the article's own characters wherever the
+// exchange changed nothing (found by ChangedStretches of its input and output).
 Result<GbkText> RunRewriteStages(RewriteHost& host, const ScriptStage& careful_convert,
                                  const SynonymStage& exchange);
 

@@ -175,6 +175,20 @@ TEST(PipelineTest, TheCarefulModeConvertsWithItsOwnStage) {
   EXPECT_EQ(host.asked.back(), "to_traditional");  // the shuffle is not asked about
 }
 
+// A traditional article in the careful mode keeps its own characters where the exchange
+// changed nothing; through the tables 麵 comes back as 面 and 為 as 爲.
+TEST(PipelineTest, TheCarefulModeKeepsATraditionalArticlesUnchangedCharacters) {
+  FakeHost host;
+  host.mode = kCarefulMode;
+  host.simplified = false;
+  host.traditional = true;
+  host.article = Gbk("<p title=\"麵\">美麗的麵，為人。</p>");
+  MemoryCursor words = Words();
+  EXPECT_EQ(Rewrite(host, words), Gbk("<p title=\"麵\">漂亮的麵，為人。</p>"));
+  host.mode = kNormalMode;
+  EXPECT_EQ(Rewrite(host, words), ConvertScript(Gbk("<p title=\"面\">漂亮的面，为人。</p>"), 4));
+}
+
 TEST(PipelineTest, OptionsAreReadWhenTheirStageIsReached) {
   FakeHost host;
   host.article = Gbk("美丽");
