@@ -136,11 +136,8 @@ GbkText PhraseConverter::ConvertPiece(std::string_view gbk) const {
 
 GbkText PhraseConverter::Convert(std::string_view html) const {
   std::vector<HtmlPiece> texts;
-  std::vector<Unmarked> pieces;  // the text of each, without the marks of an exchange
   for (const HtmlPiece& piece : SplitHtml(html)) {
-    if (piece.kind != HtmlPiece::Kind::kText) continue;
-    texts.push_back(piece);
-    pieces.push_back(TakeOutMarks(html.substr(piece.begin, piece.end - piece.begin)));
+    if (piece.kind == HtmlPiece::Kind::kText) texts.push_back(piece);
   }
   // The pieces go to OpenCC in groups of about kGroupBytes, each group as one text, split
   // by a control character that the article does not hold and that no dictionary entry
@@ -148,14 +145,18 @@ GbkText PhraseConverter::Convert(std::string_view html) const {
   constexpr std::size_t kGroupBytes = 256 * 1024;
   char separator = '\x01';
   while (separator < '\x09' && html.find(separator) != std::string_view::npos) ++separator;
-  std::vector<GbkText> converted;
-  converted.reserve(texts.size());
-  for (std::size_t first = 0; first < pieces.size();) {
-    std::size_t last = first;  // one past the group's last piece
+  GbkText out;
+  out.reserve(html.size() + html.size() / 8);
+  std::size_t copied = 0;  // of `html`, up to the next piece
+  for (std::size_t first = 0; first < texts.size();) {
+    std::vector<Unmarked> pieces;  // of the group, without the marks of an exchange
     GbkText joined;
-    while (last < pieces.size() && (last == first || joined.size() < kGroupBytes)) {
-      if (last > first) joined.push_back(separator);
-      joined.append(pieces[last++].text);
+    while (first + pieces.size() < texts.size() &&
+           (pieces.empty() || joined.size() < kGroupBytes)) {
+      const HtmlPiece& piece = texts[first + pieces.size()];
+      pieces.push_back(TakeOutMarks(html.substr(piece.begin, piece.end - piece.begin)));
+      if (pieces.size() > 1) joined.push_back(separator);
+      joined.append(pieces.back().text);
     }
     std::optional<std::string> joined_utf8;
     std::string all;
@@ -163,35 +164,30 @@ GbkText PhraseConverter::Convert(std::string_view html) const {
     if (joined_utf8) {
       all = ConvertUtf8(*joined_utf8);
       if (std::count(all.begin(), all.end(), separator) !=
-          static_cast<std::ptrdiff_t>(last - first - 1)) {
+          static_cast<std::ptrdiff_t>(pieces.size() - 1)) {
         joined_utf8.reset();
       }
     }
     std::size_t from = 0, to = 0;
-    for (std::size_t i = first; i < last; ++i) {
-      const Unmarked& piece = pieces[i];
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const HtmlPiece& piece = texts[first + i];
+      out.append(html.substr(copied, piece.begin - copied));
+      copied = piece.end;
       if (!joined_utf8) {
-        converted.push_back(PutBackMarks(piece, ConvertPiece(piece.text)));
+        out.append(PutBackMarks(pieces[i], ConvertPiece(pieces[i].text)));
         continue;
       }
       const std::size_t from_end =
           std::min(joined_utf8->find(separator, from), joined_utf8->size());
       const std::size_t to_end = std::min(all.find(separator, to), all.size());
-      converted.push_back(PutBackMarks(
-          piece, BackToGbk(piece.text, std::string_view(*joined_utf8).substr(from, from_end - from),
-                           std::string_view(all).substr(to, to_end - to))));
+      out.append(PutBackMarks(
+          pieces[i],
+          BackToGbk(pieces[i].text, std::string_view(*joined_utf8).substr(from, from_end - from),
+                    std::string_view(all).substr(to, to_end - to))));
       from = from_end + 1;
       to = to_end + 1;
     }
-    first = last;
-  }
-  GbkText out;
-  out.reserve(html.size() + html.size() / 8);
-  std::size_t copied = 0;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    out.append(html.substr(copied, texts[i].begin - copied));
-    out.append(converted[i]);
-    copied = texts[i].end;
+    first += pieces.size();
   }
   out.append(html.substr(copied));
   return out;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exchange_stats.h"
+#include "html_pieces.h"
 #include "reorder.h"
 #include "script_convert.h"
 
@@ -26,20 +27,41 @@ bool SameShape(std::string_view a, std::string_view b) {
 // A traditional article's way out (`converted`, from `exchanged`) with the article's own
 // characters (`original`, whose simplified form is `simplified`) wherever the exchange
 // changed nothing: conversion there and back would turn 為 into 爲 or 乾了 into 幹了. When a
-// conversion changed the places of characters, `converted` as it is.
+// conversion changed the places of characters, `converted` as it is. The texts are
+// compared piece by piece (SplitHtml) when their pieces pair up, as they do when only
+// article text was exchanged, so that the comparison needs little memory.
 GbkText KeepUnchanged(std::string_view original, std::string_view simplified,
                       std::string_view exchanged, GbkText converted) {
   if (!SameShape(original, simplified) || !SameShape(exchanged, converted)) return converted;
-  std::size_t from = 0, to = 0;  // in `simplified` and `exchanged`: the same text up to a stretch
-  const auto keep = [&](std::size_t from_end) {
-    converted.replace(to, from_end - from, original.substr(from, from_end - from));
+  // Compares [begin, end) of `simplified` with [begin_after, end_after) of `exchanged`.
+  const auto keep_in = [&](std::size_t begin, std::size_t end, std::size_t begin_after,
+                           std::size_t end_after) {
+    std::size_t from = begin, to = begin_after;  // the texts agree from here to a stretch
+    const auto keep = [&](std::size_t from_end) {
+      converted.replace(to, from_end - from, original.substr(from, from_end - from));
+    };
+    for (const ChangedStretch& stretch :
+         ChangedStretches(simplified.substr(begin, end - begin),
+                          exchanged.substr(begin_after, end_after - begin_after))) {
+      keep(begin + stretch.before.begin);
+      from = begin + stretch.before.end;
+      to = begin_after + stretch.after.end;
+    }
+    keep(end);
   };
-  for (const ChangedStretch& stretch : ChangedStretches(simplified, exchanged)) {
-    keep(stretch.before.begin);
-    from = stretch.before.end;
-    to = stretch.after.end;
+  const std::vector<HtmlPiece> pieces = SplitHtml(simplified);
+  const std::vector<HtmlPiece> pieces_after = SplitHtml(exchanged);
+  bool paired = pieces.size() == pieces_after.size();
+  for (std::size_t i = 0; paired && i < pieces.size(); ++i) {
+    paired = pieces[i].kind == pieces_after[i].kind;
   }
-  keep(simplified.size());
+  if (!paired) {
+    keep_in(0, simplified.size(), 0, exchanged.size());
+    return converted;
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    keep_in(pieces[i].begin, pieces[i].end, pieces_after[i].begin, pieces_after[i].end);
+  }
   return converted;
 }
 
