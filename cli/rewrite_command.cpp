@@ -57,6 +57,12 @@ GbkText WithCrLf(GbkText text) {
   return out;
 }
 
+// The article as the rewrite reads it: the careful mode takes an HTML file's line breaks
+// for the white space they are, and a plain text's as they stand.
+GbkText AsRead(const RewriteArgs& args, GbkText text) {
+  return args.careful ? text : WithCrLf(std::move(text));
+}
+
 std::optional<RewriteArgs> Parse(const Args& args, int& status) {
   RewriteArgs parsed;
   parsed.articles.files.jobs = 0;  // one per core unless -j says otherwise
@@ -170,7 +176,7 @@ int RunRewrite(const Args& args) {
         [session, &options](GbkText article, std::string& note) -> Result<GbkText> {
           // With a seed, each file's shuffle depends only on the seed and the file.
           if (options.seed) RestartRandomSequence();
-          FileHost host(options, WithCrLf(std::move(article)));
+          FileHost host(options, AsRead(options, std::move(article)));
           if (!options.stats) return session->Rewrite(host);
           ExchangeReport report;
           Result<GbkText> result = session->Rewrite(host, &report);
