@@ -3,8 +3,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 
-#include "browser_bridge.h"
-
 namespace qinghe {
 
 bool ControlsHost::SimplifiedChecked() { return controls_.simplified->isChecked(); }
@@ -13,6 +11,6 @@ int ControlsHost::ModeSelection() { return controls_.mode->currentIndex(); }
 bool ControlsHost::ReverseParagraphs() { return controls_.reverse->isChecked(); }
 bool ControlsHost::OutputTraditional() { return controls_.output_traditional->isChecked(); }
 bool ControlsHost::ShuffleSentences() { return controls_.shuffle->isChecked(); }
-GbkText ControlsHost::ReadArticle() { return bridge_.GetEditorHtml(); }
+GbkText ControlsHost::ReadArticle() { return std::move(article_); }
 
 }  // namespace qinghe

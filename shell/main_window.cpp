@@ -288,8 +288,14 @@ void MainWindow::RewritePipeline() {
   if (!busy || !session_) return;
   SetLoadingVisible(true);
   tabs_->setCurrentIndex(0);
+  Result<GbkText> article = bridge_->GetEditorHtml();
+  if (!article.ok()) {
+    SetLoadingVisible(false);
+    ShowError(article.status());
+    return;
+  }
   ControlsHost host({simplified_, traditional_, mode_, reverse_, output_traditional_, shuffle_},
-                    *bridge_);
+                    std::move(article).value());
   ExchangeReport report;
   report.mark = mark_changes_->isChecked();
   Result<GbkText> result = Status();
@@ -362,16 +368,20 @@ void MainWindow::OpenReplacementList() {
 void MainWindow::ApplyLinkReplacements() {
   const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
   if (!busy || !session_) return;
-  const GbkText article = bridge_->GetEditorHtml();
+  const Result<GbkText> article = bridge_->GetEditorHtml();
+  if (!article.ok()) {
+    ShowError(article.status());
+    return;
+  }
   Result<GbkText> result = Status();
   try {
-    result = qinghe::ApplyLinkReplacements(session_->Cursor(), article);
+    result = qinghe::ApplyLinkReplacements(session_->Cursor(), *article);
   } catch (const std::bad_alloc&) {
     result = Status(ErrorCode::kOutOfMemory, "内存不足，无法完成替换。");
   }
   if (!result.ok()) ShowError(result.status());
   // Written back also when nothing changed, and as it was read when the list is unreadable.
-  bridge_->SetEditorHtml(result.ok() ? *result : article);
+  bridge_->SetEditorHtml(result.ok() ? *result : *article);
 }
 
 void MainWindow::ShowFigures(const ExchangeReport& report) {
@@ -427,9 +437,7 @@ void MainWindow::ShowAboutPage() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   auto busy = busy_.TryEnter();
-  if (!busy ||
-      (pages_->HasUnsavedArticle() && !AskYesNo(this, QStringLiteral("青禾文章改写器"),
-                                                QStringLiteral("文章尚未保存，是否退出？")))) {
+  if (!busy || !pages_->SettleUnsavedArticle()) {
     event->ignore();
     return;
   }

@@ -109,7 +109,7 @@ class MainWindow : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Refused while a long command runs; when the editor holds an unsaved article, asks
-  // "文章尚未保存，是否退出？" first (the default answer keeps the window open).
+  // first whether to save it (PageCommands::SettleUnsavedArticle); 取消 keeps the window.
   void closeEvent(QCloseEvent* event) override;
 
  private:

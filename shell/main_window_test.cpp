@@ -129,7 +129,7 @@ class MainWindowTest : public QObject {
   // what every rewrite leaves behind and returns the result pane's whole markup.
   GbkText Rewrite(const GbkText& article) {
     window_->Bridge().SetEditorHtml(article);
-    const GbkText before = window_->Bridge().GetEditorHtml();
+    const GbkText before = window_->Bridge().GetEditorHtml().value();
     QTest::mouseClick(Control<PictureButton>("按钮_生成伪原创"), Qt::LeftButton);
     [&] {
       QCOMPARE(Control<QTabWidget>("高级选择夹1")->currentIndex(), 1);
@@ -137,7 +137,7 @@ class MainWindowTest : public QObject {
       QVERIFY(!window_->IsBusy());
       QCOMPARE(window_->Bridge().GetEditorHtml(), before);
     }();
-    return window_->Bridge().GetPaneOuterHtml(window_->ResultPane());
+    return window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value();
   }
 
   void SetOptions(bool traditional, bool reverse, bool output_traditional, bool shuffle) {
@@ -334,7 +334,8 @@ class MainWindowTest : public QObject {
         Evaluate(*window_->EditorPane().page(), QStringLiteral("frames[0].document.designMode"))
             .toString(),
         QStringLiteral("on"));
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), DocumentWith(QString()));
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(),
+             DocumentWith(QString()));
     QCOMPARE(Control<QLabel>("超级链接框1")->text(),
              QStringLiteral("<a href=\"https://qinghe.app\">qinghe.app</a>"));
   }
@@ -645,7 +646,7 @@ class MainWindowTest : public QObject {
     QVERIFY(checked);
     QCOMPARE(tabs->currentIndex(), 1);
     QVERIFY(!loading->isVisible());
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(),
              DocumentWith(QStringLiteral("<p>花很漂亮。</p>")));
     for (const char* name : commands) QVERIFY2(Control<PictureButton>(name)->isEnabled(), name);
     QVERIFY(mode->isEnabled());
@@ -671,7 +672,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(text, path + QStringLiteral(": table ck: no such table: ck"));
     QVERIFY(!window_->IsBusy());
     QVERIFY(!Control<QLabel>("图片框_Loading")->isVisible());
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(),
              DocumentWith(QStringLiteral("<p>漂亮</p>")));
     QCOMPARE(Rewrite(Gbk("<p>快乐</p>")), DocumentWith(QStringLiteral("<p>高兴</p>")));
   }
@@ -686,7 +687,7 @@ class MainWindowTest : public QObject {
     CatchNextMessage(poll, title, text, [] { g_fail_from = 0; });  // the box may need memory
     const GbkText article = Gbk("<p>快乐</p>");
     window_->Bridge().SetEditorHtml(article);
-    const GbkText editor_before = window_->Bridge().GetEditorHtml();
+    const GbkText editor_before = window_->Bridge().GetEditorHtml().value();
     g_failing_thread = std::this_thread::get_id();
     g_fail_from = 16u << 20;
     QTest::mouseClick(Control<PictureButton>("按钮_生成伪原创"), Qt::LeftButton);
@@ -698,7 +699,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!window_->IsBusy());
     QVERIFY(!Control<QLabel>("图片框_Loading")->isVisible());
     QCOMPARE(window_->Bridge().GetEditorHtml(), editor_before);
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(),
              DocumentWith(QStringLiteral("<p>漂亮</p>")));
     QCOMPARE(Rewrite(article), DocumentWith(QStringLiteral("<p>高兴</p>")));
   }
@@ -718,7 +719,7 @@ class MainWindowTest : public QObject {
     Control<QComboBox>("组合框_模式选择")->setCurrentIndex(mode);
     const GbkText article = Gbk("<p title=\"美丽\">第一段很美丽</p><br><p>第二段很快乐</p>");
     window_->Bridge().SetEditorHtml(article);
-    const GbkText read = window_->Bridge().GetEditorHtml();
+    const GbkText read = window_->Bridge().GetEditorHtml().value();
     QProcess cli;
     cli.start(qEnvironmentVariable("QINGHE_BIN_DIR") + QStringLiteral("/qinghe-cli"),
               QStringList{QStringLiteral("rewrite"), QStringLiteral("--db"),
@@ -736,7 +737,7 @@ class MainWindowTest : public QObject {
     const GbkText from_window = Rewrite(article);
     Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
     window_->Bridge().ShowResultHtml(std::string(from_cli.constData(), from_cli.size()));
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), from_window);
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(), from_window);
     // Only the normal mode rewrites the attribute value.
     QCOMPARE(from_cli.contains(ConvertScript(Gbk("title=\"美丽\""), 4).c_str()), mode == 1);
   }
@@ -769,7 +770,7 @@ class MainWindowTest : public QObject {
         " return true; })(%1)");
 
     window_->Bridge().SetEditorHtml(Gbk((refresh + payload).toStdString()));
-    const GbkText article = window_->Bridge().GetEditorHtml();
+    const GbkText article = window_->Bridge().GetEditorHtml().value();
     QVERIFY(article.find("data-ran-script") != std::string::npos);
     QWebEnginePage& editor = *window_->EditorPane().page();
     Evaluate(editor, click_links.arg(QStringLiteral("frames[0].document")));
@@ -806,9 +807,9 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(requests.count() > 0, 10000);
   }
 
-  // Without the editor page the window opens all the same; the article reads as empty and
-  // writes to it go nowhere.
-  void missingEditorPageReadsAsEmpty() {
+  // Without the editor page the window opens all the same; the article cannot be read (an
+  // error, not an empty article) and writes to it go nowhere.
+  void missingEditorPageCannotBeRead() {
     QTemporaryDir program_dir;
     QVERIFY(program_dir.isValid());
     WriteDatabase(program_dir.filePath(QString::fromLatin1(kDatabaseFileName)), {});
@@ -818,9 +819,20 @@ class MainWindowTest : public QObject {
     QSignalSpy loaded(window.EditorPane().page(), &QWebEnginePage::loadFinished);
     QVERIFY(window.RunCreatedSequence().ok());
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
-    QCOMPARE(window.Bridge().GetEditorHtml(), GbkText());
+    const QString unreadable = QStringLiteral("无法读取文章编辑区：编辑页面没有载入");
+    QCOMPARE(QString::fromStdString(window.Bridge().GetEditorHtml().status().message()),
+             unreadable);
     window.Bridge().SetEditorHtml(Gbk("<p>文章</p>"));
-    QCOMPARE(window.Bridge().GetEditorHtml(), GbkText());
+    QVERIFY(!window.Bridge().GetEditorHtml().ok());
+    // A rewrite is refused with the reason.
+    window.show();
+    QTimer poll;
+    QString title;
+    QString text;
+    CatchNextMessage(poll, title, text);
+    QTest::mouseClick(FindControl<PictureButton>(window, "按钮_生成伪原创"), Qt::LeftButton);
+    QCOMPARE(text, unreadable);
+    QCOMPARE(FindControl<QTabWidget>(window, "高级选择夹1")->currentIndex(), 0);
   }
 
   void minimiseButton() {
@@ -834,7 +846,10 @@ class MainWindowTest : public QObject {
   // Runs the application's event loop, as the program does, and ends it with the button.
   // The editor is emptied first: with an unsaved article the button asks before it exits.
   void exitButtonEndsTheProgramWithStatusZero() {
-    QTest::mouseClick(Control<PictureButton>("按钮_新建页面"), Qt::LeftButton);
+    {
+      const UnsavedWorkDiscarder discarder;
+      QTest::mouseClick(Control<PictureButton>("按钮_新建页面"), Qt::LeftButton);
+    }
     QTimer::singleShot(0, this, [&] {
       QTest::mouseClick(Control<PictureButton>("按钮_退出程序"), Qt::LeftButton);
     });

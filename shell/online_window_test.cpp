@@ -165,14 +165,14 @@ class OnlineWindowTest : public QObject {
     auto window = OpenWindow(false);
     window->ShowAboutPage();
     QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->currentIndex(), 1);
-    const GbkText first = window->Bridge().GetPaneOuterHtml(window->ResultPane());
+    const GbkText first = window->Bridge().GetPaneOuterHtml(window->ResultPane()).value();
     const QString page = GbkToQString(first);
     QVERIFY(page.contains(QStringLiteral("青禾文章改写器")));
     QVERIFY(page.contains(QString::fromLatin1(kVersion)));
     QVERIFY(!page.contains(QStringLiteral("版本号")));
     window->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(0);
     window->ShowAboutPage();
-    QCOMPARE(window->Bridge().GetPaneOuterHtml(window->ResultPane()), first);
+    QCOMPARE(window->Bridge().GetPaneOuterHtml(window->ResultPane()).value(), first);
   }
 };
 

@@ -545,7 +545,7 @@ class ReplacementButtonsTest : public QObject {
   GbkText ApplyTo(const QString& article) {
     window_->Bridge().SetEditorHtml(Gbk(article.toStdString()));
     QTest::mouseClick(Control<PictureButton>("按钮_替换内容"), Qt::LeftButton);
-    return window_->Bridge().GetEditorHtml();
+    return window_->Bridge().GetEditorHtml().value();
   }
 
   QTemporaryDir program_dir_;
