@@ -720,6 +720,49 @@ class PageCommandsTest : public QObject {
     QCOMPARE(window_->windowTitle(), kCaption);
   }
 
+  // Each pane has a context menu of the program's own, shown on a right click: editing and
+  // selecting only. Navigation that the user did not ask for does nothing: a reload asked
+  // of the result pane keeps the result.
+  void panesHaveContextMenusOfTheirOwn() {
+    Bridge().SetEditorHtml(Gbk("<p>原文</p>"));
+    Bridge().ShowResultHtml(Gbk("<p>结果</p>"));
+    for (const int tab : {0, 1}) {
+      Tabs()->setCurrentIndex(tab);
+      QWebEngineView& pane = tab == 0 ? window_->EditorPane() : window_->ResultPane();
+      QStringList entries;
+      QTimer poll;
+      connect(&poll, &QTimer::timeout, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        for (const QAction* action : menu->actions()) {
+          entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        menu->close();
+        poll.stop();
+      });
+      poll.start(10);
+      QTest::mouseClick(Inside(pane), Qt::RightButton, {}, QPoint(40, 60));
+      QTRY_VERIFY_WITH_TIMEOUT(!entries.isEmpty(), 10000);
+      const QStringList expected =
+          tab == 0
+              ? QStringList{QStringLiteral("剪切"), QStringLiteral("复制"), QStringLiteral("粘贴"),
+                            QStringLiteral("-"), QStringLiteral("全选")}
+              : QStringList{QStringLiteral("复制"), QStringLiteral("全选")};
+      QCOMPARE(entries, expected);
+    }
+    for (QWebEngineView* pane : {&window_->EditorPane(), &window_->ResultPane()}) {
+      for (const QWebEnginePage::WebAction action :
+           {QWebEnginePage::Reload, QWebEnginePage::ReloadAndBypassCache, QWebEnginePage::Back,
+            QWebEnginePage::Forward, QWebEnginePage::SavePage, QWebEnginePage::ViewSource}) {
+        pane->page()->triggerAction(action);
+      }
+    }
+    QTest::qWait(1000);
+    QCOMPARE(Result(), DocumentWith(QStringLiteral("<p>结果</p>")));
+    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>原文</p>"));
+    Tabs()->setCurrentIndex(0);
+  }
+
   void windowHasTheEmblemAsItsIcon() {
     const QIcon icon = window_->windowIcon();
     QVERIFY(!icon.isNull());
