@@ -374,12 +374,17 @@ void MainWindow::ApplyLinkReplacements() {
     return;
   }
   Result<GbkText> result = Status();
+  int replaced = 0;
   try {
-    result = qinghe::ApplyLinkReplacements(session_->Cursor(), *article);
+    result = qinghe::ApplyLinkReplacements(session_->Cursor(), *article, &replaced);
   } catch (const std::bad_alloc&) {
     result = Status(ErrorCode::kOutOfMemory, "内存不足，无法完成替换。");
   }
   if (!result.ok()) ShowError(result.status());
+  if (result.ok()) {
+    figures_->setText(QStringLiteral("替换内容：替换 %1 处").arg(replaced));
+    figures_->show();
+  }
   // Written back also when nothing changed, and as it was read when the list is unreadable.
   bridge_->SetEditorHtml(result.ok() ? *result : *article);
 }

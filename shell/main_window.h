@@ -88,8 +88,9 @@ class MainWindow : public QWidget {
   // Opens the file at `path` as OpenPageFile opens the chosen one (a dropped file).
   void OpenDroppedFile(const QString& path);
   // The replacement list window, modal over this one, and the link replacement pass on the
-  // editor's article (the tab stays); refused while a long command runs. A list that
-  // cannot be read is shown as the store's reason.
+  // editor's article (the tab stays; "替换内容：替换 N 处" in the tool bar tells how many
+  // places it replaced); refused while a long command runs. A list or an article that
+  // cannot be read is shown with its reason.
   void OpenReplacementList();
   void ApplyLinkReplacements();
   // The settings menu under its button, and its three items: the update check on the
