@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 #include <QWindow>
+#include <algorithm>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -408,9 +409,23 @@ void MainWindow::EditProtectedWords() {
     ShowError(stored.status());
     return;
   }
-  ProtectedWordsDialog dialog(**stored, this);
+  // Only the dialog's changes are stored, so that words another window stored meanwhile
+  // stay.
+  const std::vector<GbkText> shown = **stored;
+  ProtectedWordsDialog dialog(shown, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  if (const Status status = session_->StoreProtectedWords(dialog.Words()); !status.ok()) {
+  const std::vector<GbkText> edited = dialog.Words();
+  const auto missing_from = [](const std::vector<GbkText>& words,
+                               const std::vector<GbkText>& other) {
+    std::vector<GbkText> missing;
+    for (const GbkText& word : words) {
+      if (std::find(other.begin(), other.end(), word) == other.end()) missing.push_back(word);
+    }
+    return missing;
+  };
+  if (const Status status =
+          session_->ChangeProtectedWords(missing_from(edited, shown), missing_from(shown, edited));
+      !status.ok()) {
     ShowError(status);
   }
 }

@@ -43,6 +43,7 @@
 #include "gbk_literal.h"
 #include "picture_button.h"
 #include "reorder.h"
+#include "rewrite_session.h"
 #include "script_convert.h"
 #include "synonyms.h"
 #include "window_shape.h"
@@ -402,6 +403,22 @@ class MainWindowTest : public QObject {
     Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
     answer(QStringLiteral("美丽\n快乐"), QString(), true);
     QCOMPARE(Rewrite(Gbk("<p>美丽，快乐</p>")), DocumentWith(QStringLiteral("<p>漂亮，高兴</p>")));
+
+    // Another window stores a word while this window's dialog is open: both words stay.
+    const std::string database =
+        program_dir_.filePath(QString::fromLatin1(kDatabaseFileName)).toStdString();
+    QTimer::singleShot(0, this, [&] {
+      Result<std::unique_ptr<RewriteSession>> other = RewriteSession::Open(database);
+      QVERIFY(other.ok());
+      QVERIFY((*other)->ChangeProtectedWords({Gbk("天气")}, {}).ok());
+    });
+    answer(QString(), QStringLiteral("开心"), true);
+    Result<std::unique_ptr<RewriteSession>> check = RewriteSession::Open(database);
+    QVERIFY(check.ok());
+    const Result<const std::vector<GbkText>*> stored = (*check)->StoredProtectedWords();
+    QVERIFY(stored.ok());
+    QCOMPARE(**stored, (std::vector<GbkText>{Gbk("天气"), Gbk("开心")}));
+    answer(QStringLiteral("天气\n开心"), QString(), true);
   }
 
   void radioButtonsFormOneGroup() {
