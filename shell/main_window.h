@@ -73,8 +73,9 @@ class MainWindow : public QWidget {
   // shows the result in the result pane (with the exchanged words highlighted when
   // "标出改动" is ticked), then tab 1, and hides the strip; "替换 N 处 · 改动 X.X%" in the
   // tool bar tells what the synonym stage changed (hidden when no stage ran). Refused while a
-  // long command runs. The editor is not changed. When the word table cannot be read (or
-  // memory runs out) a message says why and the result pane keeps what it showed.
+  // long command runs. The editor is not changed. When the article or the word table cannot
+  // be read (or memory runs out) a message says why and the result pane keeps what it
+  // showed.
   void RewritePipeline();
   // The page commands (see PageCommands); each is refused while a long command runs.
   void NewPage();

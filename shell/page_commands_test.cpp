@@ -483,6 +483,9 @@ class PageCommandsTest : public QObject {
                                 << "<pre>一\r\n二</pre>甲\r\n乙";
     QTest::newRow("breaks already there") << "<p>一</p>\r\n<p>二</p>\n<hr>"
                                           << "<p>一</p>\r\n<p>二</p>\r\n<hr>";
+    QTest::newRow("a <br> before a block is its break")
+        << "<p>一</p><br><p>二</p><br>\n<p>三</p>"
+        << "<p>一</p><br><p>二</p><br>\r\n<p>三</p>";
     QTest::newRow("inline only") << "一<br>二<b>三</b>"
                                  << "一<br>二<b>三</b>";
     QTest::newRow("block opens the body") << "<hr>"
