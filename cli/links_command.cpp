@@ -115,8 +115,15 @@ int RunLinks(const Args& args) {
   ArticleFiles articles = parsed->articles.files;
   articles.jobs = 1;
   return ProcessArticles(kCommand, articles, [&]() -> Result<ArticleChange> {
-    return ArticleChange(
-        [&](GbkText article, std::string&) { return ApplyLinkReplacements(cursor, article); });
+    return ArticleChange([&](GbkText article, std::string& note) {
+      int replaced = 0;
+      Result<GbkText> result = ApplyLinkReplacements(cursor, article, &replaced);
+      // How many places, as a progress line does: -q leaves it out.
+      if (!articles.quiet) {
+        note = std::to_string(replaced) + (replaced == 1 ? " place replaced" : " places replaced");
+      }
+      return result;
+    });
   });
 }
 

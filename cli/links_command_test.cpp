@@ -86,11 +86,15 @@ TEST_F(LinksCommandTest, AppliesTheEnabledRowsInOrder) {
        {{"甲", "乙", ""}, {"乙", "丙", ""}},
        "甲乙",
        "丙丙"},
-      {"a later row also matches inside the links made before it",
-       {{"优化", "网站优化", "/tag/1.html"}, {"blank", "self", ""}},
+      {"a later row leaves the links made before it alone",
+       {{"优化", "网站优化", "/tag/1.html"}, {"blank", "self", ""}, {"网站", "站点", ""}},
        "优化",
-       "<a href=\"/tag/1.html\" target=\"_self\">网站优化</a>"},
-      {"markup is text like any other", {{"href", "src", ""}}, "<a HREF=\"/\">", "<a src=\"/\">"},
+       "<a href=\"/tag/1.html\" target=\"_blank\">网站优化</a>"},
+      {"markup is no text", {{"href", "src", ""}}, "<a HREF=\"/\">", "<a HREF=\"/\">"},
+      {"a link inside an attribute of a link is never made",
+       {{"Debian", "德比安", "https://www.debian.org"}},
+       "<a href=\"https://www.debian.org\">debian</a>",
+       "<a href=\"https://www.debian.org\">debian</a>"},
       {"an empty list leaves the article as it is", {}, "<p>文章</p>", "<p>文章</p>"},
   };
   for (const Case& c : cases) {
@@ -98,16 +102,20 @@ TEST_F(LinksCommandTest, AppliesTheEnabledRowsInOrder) {
     const CliRun r = Links(c.article);
     EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
     EXPECT_EQ(r.out, Gbk(c.expected)) << c.what;
-    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(r.err.substr(0, 3), "-: ") << c.what << "\n" << r.err;
   }
 }
 
-TEST_F(LinksCommandTest, RunningTwiceNestsTheLinks) {
-  SetRows({{"优化", "网站优化", "/t"}});
-  const CliRun once = Links("优化");
+// A second run changes nothing more; each run says how many places it replaced.
+TEST_F(LinksCommandTest, RunningTwiceChangesNothingMore) {
+  SetRows({{"优化", "网站优化", "/t"}, {"seo", "SEO", ""}});
+  const CliRun once = Links("优化 seo 优化");
+  EXPECT_EQ(once.out, Gbk("<a href=\"/t\" target=\"_blank\">网站优化</a> SEO "
+                          "<a href=\"/t\" target=\"_blank\">网站优化</a>"));
+  EXPECT_EQ(once.err, "-: 3 places replaced\n");
   const CliRun twice = RunCli({"links", "--db", path_}, once.out);
-  EXPECT_EQ(twice.out, Gbk("<a href=\"/t\" target=\"_blank\">网站<a href=\"/t\" "
-                           "target=\"_blank\">网站优化</a></a>"));
+  EXPECT_EQ(twice.out, once.out);
+  EXPECT_EQ(twice.err, "-: 0 places replaced\n");
 }
 
 TEST_F(LinksCommandTest, ListThatCannotBeOpenedFailsEachArticle) {
@@ -130,7 +138,9 @@ TEST_F(LinksCommandTest, TreatsFilesAsRewriteDoes) {
   std::ofstream(two, std::ios::binary) << "优化 seo";  // UTF-8
   CliRun r = RunCli({"links", "--db", path_, "-o", out, one, two});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "[1/2] " + one + "\n[2/2] " + two + "\n");
+  // Each file's note follows its progress line.
+  EXPECT_EQ(r.err, "[1/2] " + one + "\n" + one + ": 1 place replaced\n[2/2] " + two + "\n" + two +
+                       ": 1 place replaced\n");
   // Each file in its own encoding.
   const std::string link = "<a href=\"/s\" target=\"_blank\">SEO</a>";
   EXPECT_EQ(Slurp(out + "/one.html"), Gbk("优" + link + "\r\n"));

@@ -151,6 +151,21 @@ class FileDescriptor {
   int fd_;
 };
 
+// Where the links starting at `path` lead (`path` itself when it is no link), also when
+// the last target does not exist yet; a loop is an error.
+Result<std::filesystem::path> FollowLinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!fs::is_symlink(target, error)) return target;
+    const fs::path link = fs::read_symlink(target, error);
+    if (error) return SystemError(path, error.value());
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  return SystemError(path, ELOOP);
+}
+
 }  // namespace
 
 Result<std::string> ReadWholeFile(const std::string& path) {
@@ -187,14 +202,23 @@ Status WriteFileAtomically(const std::string& path, const std::string& bytes, bo
   if (exists && !overwrite) {
     return {ErrorCode::kInvalid, path + ": exists (use --force to replace it)"};
   }
-  const fs::path target(path);
+  // A file its owner marked read-only, or one this user may not write, stays as it is,
+  // also for root, who could replace it.
+  if (exists && S_ISREG(old.st_mode) &&
+      ((old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+    return SystemError(path, EACCES);
+  }
+  // Through a symbolic link the link's target is replaced; the link stays.
+  const Result<fs::path> resolved = FollowLinks(path);
+  if (!resolved.ok()) return resolved.status();
+  const fs::path& target = *resolved;
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   TempFile temp(dir, TempPrefix(target));
   int error = temp.Create();
   if (error == 0) error = WriteAll(temp.fd(), bytes);
   if (error == 0 && ::fsync(temp.fd()) != 0) error = errno;
   if (error == 0) ::fchmod(temp.fd(), exists ? (old.st_mode & 07777) : 0644);
-  if (error == 0) error = temp.RenameTo(path);
+  if (error == 0) error = temp.RenameTo(target.string());
   if (error == 0) error = temp.Close();
   if (error != 0) return SystemError(path, error);
   return {};

@@ -16,10 +16,12 @@ Result<std::string> ReadWholeFile(const std::string& path);
 
 // Writes `bytes` to `path` through a temporary file in the same directory that is renamed
 // into place, so that the file appears whole or not at all and an old file is never left
-// half written. Refuses to replace an existing file unless `overwrite` is set. A new file
-// gets mode 0644; a replaced file keeps its mode. The temporary file has no name while it
-// is written where the file system allows (O_TMPFILE), so a killed process leaves nothing
-// behind; a named one (".NAME.XXXXXX") is held under an advisory lock (flock) while it
+// half written. Refuses to replace an existing file unless `overwrite` is set, and refuses
+// a file that is read-only (no write permission bit) or that this user may not write
+// ("Permission denied"). A symbolic link is written through: its target is replaced, the
+// link stays. A new file gets mode 0644; a replaced file keeps its mode. The temporary file has no
+// name while it is written where the file system allows (O_TMPFILE), so a killed process leaves
+// nothing behind; a named one (".NAME.XXXXXX") is held under an advisory lock (flock) while it
 // lives.
 Status WriteFileAtomically(const std::string& path, const std::string& bytes, bool overwrite);
 

@@ -91,6 +91,43 @@ TEST_F(FileIoTest, AFailedWriteNamesTheFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);  // plain, folder
 }
 
+// A save through a symbolic link replaces the link's target and keeps the link; a chain
+// of links and a relative link lead to the same place.
+TEST_F(FileIoTest, AtomicWriteGoesThroughSymbolicLinks) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir_ + "/real");
+  std::ofstream(dir_ + "/real/article.html") << "old";
+  fs::create_symlink("real/article.html", dir_ + "/link.html");
+  fs::create_symlink(dir_ + "/link.html", dir_ + "/link_to_link.html");
+  for (const char* link : {"/link.html", "/link_to_link.html"}) {
+    const std::string text = std::string("new through ") + link;
+    ASSERT_TRUE(WriteFileAtomically(dir_ + link, text, true).ok()) << link;
+    EXPECT_TRUE(fs::is_symlink(dir_ + link)) << link;
+    EXPECT_EQ(Slurp(dir_ + "/real/article.html"), text);
+  }
+  EXPECT_EQ(fs::read_symlink(dir_ + "/link.html"), "real/article.html");
+  // A link to a file not there yet: the file is made where the link points.
+  fs::create_symlink("real/new.html", dir_ + "/dangling.html");
+  ASSERT_TRUE(WriteFileAtomically(dir_ + "/dangling.html", "made", true).ok());
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/dangling.html"));
+  EXPECT_EQ(Slurp(dir_ + "/real/new.html"), "made");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ + "/real"), {}), 2);
+}
+
+// A read-only file is refused, also for root, who could replace it; the file stays.
+TEST_F(FileIoTest, AtomicWriteRefusesAReadOnlyFile) {
+  const std::string file = dir_ + "/read_only.html";
+  std::ofstream(file) << "kept";
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  const Status status = WriteFileAtomically(file, "new", true);
+  EXPECT_EQ(status.message(), file + ": Permission denied");
+  EXPECT_EQ(Slurp(file), "kept");
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
 TEST_F(FileIoTest, OnlyUnlockedTemporaryFilesOfTheTargetAreStale) {
   const std::string target = dir_ + "/words.mdb";
   std::ofstream(target) << "database";

@@ -181,6 +181,41 @@ Status RewriteSession::StoreProtectedWords(const std::vector<GbkText>& words) {
   return status;
 }
 
+Status RewriteSession::ChangeProtectedWords(const std::vector<GbkText>& added,
+                                            const std::vector<GbkText>& removed) {
+  protected_stamp_.clear();
+  protected_.reset();
+  careful_.reset();
+  cursor_.CloseTable();
+  const auto contains = [](const std::vector<GbkText>& words, const GbkText& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+  };
+  Status status = connection_.RunAsOne([&]() -> Status {
+    if (!cursor_.OpenTable(kProtectedTable)) return cursor_.LastStatus();
+    std::vector<GbkText> kept;
+    const int count = cursor_.RecordCount();
+    cursor_.MoveToFirst();
+    for (int i = 0; i < count; ++i, cursor_.MoveToNext()) {
+      GbkText word = cursor_.ReadText("a");
+      if (!contains(removed, word)) {
+        kept.push_back(std::move(word));
+      } else if (!cursor_.DeleteRecord()) {
+        return cursor_.LastStatus();
+      }
+    }
+    for (const GbkText& word : added) {
+      if (word.empty() || contains(kept, word)) continue;
+      if (!cursor_.AddRecord() || !cursor_.WriteText("a", word) || !cursor_.SaveRecord()) {
+        return cursor_.LastStatus();
+      }
+      kept.push_back(word);
+    }
+    return {};
+  });
+  cursor_.CloseTable();
+  return status;
+}
+
 void RewriteSession::SetSessionProtectedWords(std::vector<GbkText> words) {
   session_protected_ = std::move(words);
   protected_.reset();

@@ -88,6 +88,11 @@ class RewriteSession {
   Result<const std::vector<GbkText>*> StoredProtectedWords();
   // Replaces the words of table "bh" with `words` (empty ones left out), all or nothing.
   Status StoreProtectedWords(const std::vector<GbkText>& words);
+  // Changes table "bh" as it is stored now, all or nothing: every record of a word of
+  // `removed` goes, every word of `added` that is not stored is added at the end. Words
+  // that another program (another window) added or removed meanwhile stay as it left them.
+  Status ChangeProtectedWords(const std::vector<GbkText>& added,
+                              const std::vector<GbkText>& removed);
   // Words protected in this session's rewrites besides the stored ones; never stored.
   void SetSessionProtectedWords(std::vector<GbkText> words);
 

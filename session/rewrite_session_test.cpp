@@ -296,6 +296,29 @@ TEST_F(RewriteSessionTest, ProtectedWordsStayInBothModes) {
   EXPECT_EQ(Rewrite(*session, "美丽，开心"), Gbk("美丽，快乐"));
 }
 
+// Two windows edit the protected words at once: each stores only its own changes, so
+// neither loses the other's.
+TEST_F(RewriteSessionTest, ProtectedWordChangesOfTwoSessionsBothStay) {
+  WritePairs({{"美丽", "漂亮"}});
+  std::unique_ptr<RewriteSession> first = OpenSession();
+  std::unique_ptr<RewriteSession> second = OpenSession();
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(first->StoreProtectedWords(GbkWords({"天气", "应用程序"})).ok());
+  // Both read the list, then each changes it.
+  ASSERT_TRUE(first->StoredProtectedWords().ok());
+  ASSERT_TRUE(second->StoredProtectedWords().ok());
+  ASSERT_TRUE(first->ChangeProtectedWords(GbkWords({"美丽"}), GbkWords({"天气"})).ok());
+  ASSERT_TRUE(second->ChangeProtectedWords(GbkWords({"快乐", "应用程序"}), {}).ok());
+  EXPECT_EQ(Sql(path_, "SELECT group_concat(a, ',') FROM bh"), "应用程序,美丽,快乐");
+  // Removing a word the other session removed already changes nothing else.
+  ASSERT_TRUE(second->ChangeProtectedWords({}, GbkWords({"天气", "快乐"})).ok());
+  EXPECT_EQ(Sql(path_, "SELECT group_concat(a, ',') FROM bh"), "应用程序,美丽");
+  usleep(10000);
+  ASSERT_TRUE(first->StoredProtectedWords().ok());
+  EXPECT_EQ(**first->StoredProtectedWords(), GbkWords({"应用程序", "美丽"}));
+  EXPECT_EQ(Rewrite(*first, "美丽"), Gbk("美丽"));
+}
+
 TEST_F(RewriteSessionTest, AFileWithoutTheProtectedTableProtectsNothing) {
   WritePairs({{"美丽", "漂亮"}});
   Sql(path_, "DROP TABLE bh");

@@ -39,13 +39,14 @@ bool WaitUntil(QEventLoop& loop, const bool& done, std::chrono::milliseconds tim
 
 // The inner HTML of the editor frame's body, every line break written as CR LF and a CR LF
 // before the start tag of each block element that does not open the body (unless a line
-// break already stands there, so that writing the text back and reading it again gives the
-// same text). The paragraphs of an article are then its lines.
+// break or a <br> already stands there, so that writing the text back and reading it again
+// gives the same text, and a rewrite's <BR> between blocks copied back stays one break).
+// The paragraphs of an article are then its lines. Null when the frame has no body.
 const char kEditorHtmlScript[] =
     "(function() {"
     "  let body;"
-    "  try { body = frames[0].document.body; } catch (e) { return ''; }"
-    "  if (!body) return '';"
+    "  try { body = frames[0].document.body; } catch (e) { return null; }"
+    "  if (!body) return null;"
     "  const blocks = new Set(['ADDRESS', 'ARTICLE', 'ASIDE', 'BLOCKQUOTE', 'CAPTION', 'CENTER',"
     "    'DD', 'DETAILS', 'DIALOG', 'DIR', 'DIV', 'DL', 'DT', 'FIELDSET', 'FIGCAPTION', 'FIGURE',"
     "    'FOOTER', 'FORM', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'HEADER', 'HGROUP', 'HR', 'LI',"
@@ -61,6 +62,7 @@ const char kEditorHtmlScript[] =
     "    if (!before && element.parentNode === copy) continue;"
     "    if (before && before.nodeType === Node.TEXT_NODE && /[\\r\\n]$/.test(before.data))"
     "      continue;"
+    "    if (before && before.namespaceURI === html && before.tagName === 'BR') continue;"
     "    element.parentNode.insertBefore(copy.ownerDocument.createTextNode('\\r\\n'), element);"
     "  }"
     "  return copy.innerHTML.replace(/\\r\\n|\\r|\\n/g, '\\r\\n');"
@@ -69,6 +71,19 @@ const char kEditorHtmlScript[] =
 // A carried text for a pane, and a pane's text as a carried text.
 QString ToPane(const GbkText& text) { return GbkToQString(text); }
 GbkText FromPane(const QVariant& text) { return QStringToGbk(text.toString()); }
+
+// The error of a read of `pane` that got no answer in `time_limit`.
+Status NoAnswer(const QString& pane, std::chrono::milliseconds time_limit) {
+  const double seconds = static_cast<double>(time_limit.count()) / 1000.0;
+  return {ErrorCode::kBusy, QStringLiteral("无法读取%1：浏览器在 %2 秒内没有回应")
+                                .arg(pane)
+                                .arg(seconds)
+                                .toUtf8()
+                                .toStdString()};
+}
+
+const QString kEditorName = QStringLiteral("文章编辑区");
+const QString kResultName = QStringLiteral("伪原创区");
 
 }  // namespace
 
@@ -80,7 +95,7 @@ BrowserBridge::BrowserBridge(QWebEngineView& editor, QWebEngineView& result,
                              std::chrono::milliseconds time_limit)
     : editor_(editor), result_(result), time_limit_(time_limit) {}
 
-QVariant BrowserBridge::RunScript(QWebEngineView& pane, const QString& script) {
+std::optional<QVariant> BrowserBridge::RunScript(QWebEngineView& pane, const QString& script) {
   // The answer may come after the time limit, when this call has returned: the callback
   // then only writes into the shared answer, which it keeps alive.
   struct Answer {
@@ -99,11 +114,15 @@ QVariant BrowserBridge::RunScript(QWebEngineView& pane, const QString& script) {
                              });
   const bool done = WaitUntil(loop, answer->done, time_limit_);
   answer->loop = nullptr;
-  return done ? answer->value : QVariant();
+  if (!done) return std::nullopt;
+  return answer->value;
 }
 
-GbkText BrowserBridge::GetEditorHtml() {
-  return FromPane(RunScript(editor_, QString::fromLatin1(kEditorHtmlScript)));
+Result<GbkText> BrowserBridge::GetEditorHtml() {
+  const std::optional<QVariant> html = RunScript(editor_, QString::fromLatin1(kEditorHtmlScript));
+  if (!html) return NoAnswer(kEditorName, time_limit_);
+  if (html->isNull()) return Status(ErrorCode::kNotFound, "无法读取文章编辑区：编辑页面没有载入");
+  return FromPane(*html);
 }
 
 void BrowserBridge::SetEditorHtml(const GbkText& html) {
@@ -113,15 +132,16 @@ void BrowserBridge::SetEditorHtml(const GbkText& html) {
                 .arg(ScriptString(ToPane(html))));
 }
 
-GbkText BrowserBridge::GetPaneOuterHtml(QWebEngineView& pane) {
-  const QVariant html = RunScript(
+Result<GbkText> BrowserBridge::GetPaneOuterHtml(QWebEngineView& pane) {
+  const std::optional<QVariant> html = RunScript(
       pane,
       QStringLiteral("(function() { const root = document.documentElement;"
                      " if (!root) return '';"
                      " if (!root.querySelector('span[data-qinghe-mark]')) return root.outerHTML;"
                      " return %1(root.cloneNode(true)).outerHTML; })()")
           .arg(QString::fromLatin1(kRemoveHighlightsFunction)));
-  return FromPane(html);
+  if (!html) return NoAnswer(&pane == &result_ ? kResultName : kEditorName, time_limit_);
+  return FromPane(*html);
 }
 
 void BrowserBridge::LoadBlankResultPage() {

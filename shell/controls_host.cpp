@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 
-#include "browser_bridge.h"
 #include "cancellable_work.h"
 
 namespace qinghe {
@@ -33,9 +32,8 @@ bool ControlsHost::ShuffleSentences() {
   return controls_.shuffle->isChecked();
 }
 GbkText ControlsHost::ReadArticle() {
-  GbkText article = bridge_.GetEditorHtml();
   CancellableWork::ThrowIfRequested();
-  return article;
+  return std::move(article_);
 }
 
 }  // namespace qinghe

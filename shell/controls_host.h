@@ -1,6 +1,8 @@
 // The rewrite's article and options as the main window's controls give them.
 #pragma once
 
+#include <utility>
+
 #include "pipeline.h"
 
 class QAbstractButton;
@@ -8,11 +10,11 @@ class QComboBox;
 
 namespace qinghe {
 
-class BrowserBridge;
-
 // Answers each question of the rewrite from the control that holds the answer at the
-// moment it is asked, and reads the article from the editor pane. Each answer first ends
-// the rewrite when the user has asked for it (CancellableWork::ThrowIfRequested).
+// moment it is asked; the article is the one the window read from the editor pane before
+// the rewrite (a read that fails refuses the rewrite before it starts).
+// Each answer first ends the rewrite when the user has asked for it
+// (CancellableWork::ThrowIfRequested).
 class ControlsHost final : public RewriteHost {
  public:
   struct Controls {
@@ -24,8 +26,8 @@ class ControlsHost final : public RewriteHost {
     QAbstractButton* shuffle;
   };
 
-  ControlsHost(const Controls& controls, BrowserBridge& bridge)
-      : controls_(controls), bridge_(bridge) {}
+  ControlsHost(const Controls& controls, GbkText article)
+      : controls_(controls), article_(std::move(article)) {}
 
   bool SimplifiedChecked() override;
   bool TraditionalChecked() override;
@@ -37,7 +39,7 @@ class ControlsHost final : public RewriteHost {
 
  private:
   Controls controls_;
-  BrowserBridge& bridge_;
+  GbkText article_;
 };
 
 }  // namespace qinghe

@@ -26,6 +26,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <new>
@@ -129,8 +130,8 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
     ExchangeReport reviewed;
     reviewed.ran = true;
     reviewed.stats = stats;
-    reviewed.similarity =
-        CompareShingles(reviewed_article_, bridge_->GetPaneOuterHtml(*result_pane_));
+    const Result<GbkText> shown = bridge_->GetPaneOuterHtml(*result_pane_);
+    if (shown.ok()) reviewed.similarity = CompareShingles(reviewed_article_, *shown);
     ShowFigures(reviewed);
   });
   LayOut();
@@ -425,15 +426,20 @@ void MainWindow::RewritePipeline() {
   if (!busy || !session_) return;
   SetLoadingVisible(true);
   tabs_->setCurrentIndex(0);
-  ControlsHost host({simplified_, traditional_, mode_, reverse_, output_traditional_, shuffle_},
-                    *bridge_);
   ExchangeReport report;
   // Marked always: the marks carry the review.
   report.mark = true;
   Result<GbkText> result = Status();
   try {
     const CancellableWork work;
-    result = session_->Rewrite(host, &report);
+    Result<GbkText> article = bridge_->GetEditorHtml();
+    if (article.ok()) {
+      ControlsHost host({simplified_, traditional_, mode_, reverse_, output_traditional_, shuffle_},
+                        std::move(article).value());
+      result = session_->Rewrite(host, &report);
+    } else {
+      result = article.status();
+    }
   } catch (const std::bad_alloc&) {
     result = Status(ErrorCode::kOutOfMemory, "内存不足，无法完成改写。");
   } catch (const WorkCancelled&) {
@@ -522,17 +528,25 @@ void MainWindow::OpenReplacementList() {
 void MainWindow::ApplyLinkReplacements() {
   const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
   if (!busy || !session_) return;
-  const GbkText article = bridge_->GetEditorHtml();
+  const Result<GbkText> article = bridge_->GetEditorHtml();
+  if (!article.ok()) {
+    ShowError(article.status());
+    return;
+  }
   Result<GbkText> result = Status();
+  int replaced = 0;
   try {
-    result = qinghe::ApplyLinkReplacements(session_->Cursor(), article);
+    result = qinghe::ApplyLinkReplacements(session_->Cursor(), *article, &replaced);
   } catch (const std::bad_alloc&) {
     result = Status(ErrorCode::kOutOfMemory, "内存不足，无法完成替换。");
   }
   if (!result.ok()) ShowError(result.status());
+  if (result.ok()) {
+    figures_->setText(QStringLiteral("替换内容：替换 %1 处").arg(replaced));
+    figures_->show();
+  }
   // Written back also when nothing changed, and as it was read when the list is unreadable.
-  bridge_->SetEditorHtml(result.ok() ? *result : article);
-  if (result.ok() && *result != article) ArticleChanged();
+  bridge_->SetEditorHtml(result.ok() ? *result : *article);
   tabs_->setCurrentIndex(0);
 }
 
@@ -553,9 +567,23 @@ void MainWindow::EditProtectedWords() {
     ShowError(stored.status());
     return;
   }
-  ProtectedWordsDialog dialog(**stored, this);
+  // Only the dialog's changes are stored, so that words another window stored meanwhile
+  // stay.
+  const std::vector<GbkText> shown = **stored;
+  ProtectedWordsDialog dialog(shown, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  if (const Status status = session_->StoreProtectedWords(dialog.Words()); !status.ok()) {
+  const std::vector<GbkText> edited = dialog.Words();
+  const auto missing_from = [](const std::vector<GbkText>& words,
+                               const std::vector<GbkText>& other) {
+    std::vector<GbkText> missing;
+    for (const GbkText& word : words) {
+      if (std::find(other.begin(), other.end(), word) == other.end()) missing.push_back(word);
+    }
+    return missing;
+  };
+  if (const Status status =
+          session_->ChangeProtectedWords(missing_from(edited, shown), missing_from(shown, edited));
+      !status.ok()) {
     ShowError(status);
   }
 }
@@ -635,9 +663,7 @@ void MainWindow::ShowAboutPage() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   auto busy = busy_.TryEnter();
-  if (!busy ||
-      (pages_->HasUnsavedArticle() && !AskYesNo(this, QStringLiteral("青禾文章改写器"),
-                                                QStringLiteral("文章尚未保存，是否退出？")))) {
+  if (!busy || !pages_->SettleUnsavedArticle()) {
     event->ignore();
     return;
   }

@@ -86,11 +86,11 @@ class MainWindow : public QWidget {
   // Shows the loading strip and tab 0, runs the rewrite stages on the editor's article,
   // shows the result in the result pane, ready for 审阅改动 (ChangeReview; the exchanged
   // words highlighted while "标出改动" is ticked), then tab 1, and hides the strip;
-  // "替换 N 处 · 改动 X.X%" in the tool bar tells what the synonym stage changed (hidden when no
-  // stage ran). Refused while a long command runs. The editor is not changed. When the word table
-  // cannot be read (or memory runs out) a message says why and the result pane keeps what it
-  // showed. Esc ends a running rewrite: "改写已取消", and the result pane keeps what it
-  // showed.
+  // "替换 N 处 · 改动 X.X% · 相似度 Y%" in the tool bar tells what the synonym stage changed
+  // (hidden when no stage ran). Refused while a long command runs. The editor is not changed. When
+  // the article or the word table cannot be read (or memory runs out) a message says why and the
+  // result pane keeps what it showed. Esc ends a running rewrite: "改写已取消", and the result pane
+  // keeps what it showed.
   void RewritePipeline();
   // The page commands (see PageCommands); each is refused while a long command runs.
   void NewPage();
@@ -104,8 +104,9 @@ class MainWindow : public QWidget {
   // Opens the file at `path` as OpenPageFile opens the chosen one (a dropped file).
   void OpenDroppedFile(const QString& path);
   // The replacement list window, modal over this one, and the link replacement pass on the
-  // editor's article, which it shows; refused while a long command runs. A list that
-  // cannot be read is shown as the store's reason.
+  // editor's article, which it shows ("替换内容：替换 N 处" in the tool bar tells how many
+  // places it replaced); refused while a long command runs. A list or an article that
+  // cannot be read is shown with its reason.
   void OpenReplacementList();
   void ApplyLinkReplacements();
   // The settings menu under its button, and its items. The update check runs on a thread
@@ -133,7 +134,7 @@ class MainWindow : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Refused while a long command runs; when the editor holds an unsaved article, asks
-  // "文章尚未保存，是否退出？" first (the default answer keeps the window open).
+  // first whether to save it (PageCommands::SettleUnsavedArticle); 取消 keeps the window.
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -46,6 +46,7 @@
 #include "gbk_literal.h"
 #include "picture_button.h"
 #include "reorder.h"
+#include "rewrite_session.h"
 #include "script_convert.h"
 #include "synonyms.h"
 #include "text_encoding.h"
@@ -149,15 +150,15 @@ class MainWindowTest : public QObject {
   // what every rewrite leaves behind and returns the result pane's whole markup.
   GbkText Rewrite(const GbkText& article) {
     window_->Bridge().SetEditorHtml(article);
-    const GbkText before = window_->Bridge().GetEditorHtml();
+    const GbkText before = window_->Bridge().GetEditorHtml().value();
     QTest::mouseClick(Control<PictureButton>("按钮_生成伪原创"), Qt::LeftButton);
     [&] {
       QCOMPARE(Control<QTabWidget>("高级选择夹1")->currentIndex(), 1);
       QVERIFY(!Control<QLabel>("图片框_Loading")->isVisible());
       QVERIFY(!window_->IsBusy());
-      QCOMPARE(window_->Bridge().GetEditorHtml(), before);
+      QCOMPARE(window_->Bridge().GetEditorHtml().value(), before);
     }();
-    return window_->Bridge().GetPaneOuterHtml(window_->ResultPane());
+    return window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value();
   }
 
   void SetOptions(bool traditional, bool reverse, bool output_traditional, bool shuffle) {
@@ -362,13 +363,14 @@ class MainWindowTest : public QObject {
     QCOMPARE(mode->itemText(1), QStringLiteral("精准模式"));
     QCOMPARE(mode->currentIndex(), 0);
     QVERIFY(!mode->isEditable());
-    QCOMPARE(window_->Bridge().GetEditorHtml(), GbkText());
+    QCOMPARE(window_->Bridge().GetEditorHtml().value(), GbkText());
     // The editor page's own script runs: it has made the article editable.
     QCOMPARE(
         Evaluate(*window_->EditorPane().page(), QStringLiteral("frames[0].document.designMode"))
             .toString(),
         QStringLiteral("on"));
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), DocumentWith(QString()));
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(),
+             DocumentWith(QString()));
     QCOMPARE(Control<QLabel>("超级链接框1")->text(),
              QStringLiteral("<a href=\"https://qinghe.app\">qinghe.app</a>"));
   }
@@ -446,6 +448,22 @@ class MainWindowTest : public QObject {
     Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
     answer(QStringLiteral("美丽\n快乐"), QString(), true);
     QCOMPARE(Rewrite(Gbk("<p>美丽，快乐</p>")), DocumentWith(QStringLiteral("<p>漂亮，高兴</p>")));
+
+    // Another window stores a word while this window's dialog is open: both words stay.
+    const std::string database =
+        program_dir_.filePath(QString::fromLatin1(kDatabaseFileName)).toStdString();
+    QTimer::singleShot(0, this, [&] {
+      Result<std::unique_ptr<RewriteSession>> other = RewriteSession::Open(database);
+      QVERIFY(other.ok());
+      QVERIFY((*other)->ChangeProtectedWords({Gbk("天气")}, {}).ok());
+    });
+    answer(QString(), QStringLiteral("开心"), true);
+    Result<std::unique_ptr<RewriteSession>> check = RewriteSession::Open(database);
+    QVERIFY(check.ok());
+    const Result<const std::vector<GbkText>*> stored = (*check)->StoredProtectedWords();
+    QVERIFY(stored.ok());
+    QCOMPARE(**stored, (std::vector<GbkText>{Gbk("天气"), Gbk("开心")}));
+    answer(QStringLiteral("天气\n开心"), QString(), true);
   }
 
   // Characters that code page 936 cannot write in a protected word: the dialog stores them as
@@ -686,7 +704,7 @@ class MainWindowTest : public QObject {
     Control<QCheckBox>("选择框_生成繁体")->setFocus();
     QTest::keyClick(window_.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_COMPARE(tabs->currentIndex(), 1);
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(),
              DocumentWith(QStringLiteral("<p>漂亮</p>")));
 
     tabs->setCurrentIndex(0);
@@ -736,6 +754,7 @@ class MainWindowTest : public QObject {
   // The figures describe the article that was rewritten: a new article, an opened one or
   // typing in the editor hides them.
   void figuresGoWhenTheArticleChanges() {
+    const UnsavedWorkDiscarder discarder;  // 新建 and the dropped file replace the article
     auto* figures = Control<QLabel>("标签_改动");
     Rewrite(Gbk("<p>美丽</p>"));
     QVERIFY(figures->isVisible());
@@ -782,17 +801,17 @@ class MainWindowTest : public QObject {
     QCOMPARE(Evaluate(result, count_marks).toInt(), 0);
     mark->setChecked(true);
     QCOMPARE(Evaluate(result, count_marks).toInt(), 1);
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), plain);
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(), plain);
     mark->setChecked(false);
     QCOMPARE(Evaluate(result, count_marks).toInt(), 0);
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), plain);
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(), plain);
 
     // After the about page the result pane shows no rewrite, and the tick leaves it be.
     window_->ShowAboutPage();
-    const GbkText about = window_->Bridge().GetPaneOuterHtml(window_->ResultPane());
+    const GbkText about = window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value();
     mark->setChecked(true);
     mark->setChecked(false);
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), about);
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(), about);
 
     QCOMPARE(Control<QTabWidget>("高级选择夹1")->currentIndex(), 1);
     QTest::mouseClick(Control<PictureButton>("按钮_替换内容"), Qt::LeftButton);
@@ -845,14 +864,14 @@ class MainWindowTest : public QObject {
                                    QStringLiteral("换成“%1”").arg(other)}));
     menu->actions().first()->trigger();
     menu->close();
-    QTRY_COMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+    QTRY_COMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(),
                  DocumentWith(QStringLiteral("<p>美丽的花，很高兴</p>")));
     // 美丽的花，很高兴 shares 美丽的花， and 丽的花，很 with the original: 2 of 6 runs.
     QCOMPARE(figures->text(), QStringLiteral("替换 1 处 · 改动 25.0% · 相似度 33%"));
 
     // The other candidate counts as a replacement again.
     window_->findChild<ChangeReview*>()->Choose(0, Gbk(other.toStdString()));
-    QTRY_COMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+    QTRY_COMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(),
                  DocumentWith(QStringLiteral("<p>%1的花，很高兴</p>").arg(other)));
     // 秀丽的花，很高兴 shares only 丽的花，很 with the original: 1 of 7 runs.
     QCOMPARE(figures->text(), QStringLiteral("替换 2 处 · 改动 50.0% · 相似度 14%"));
@@ -865,13 +884,13 @@ class MainWindowTest : public QObject {
     window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     window_->Bridge().ShowResultHtml(Gbk("<p>旧的结果</p>"));
-    const GbkText shown = window_->Bridge().GetPaneOuterHtml(window_->ResultPane());
+    const GbkText shown = window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value();
     window_->Bridge().SetEditorHtml(Gbk("<p>美丽</p>"));
     // The key comes while the rewrite reads the article, which lets the window handle events.
     QTimer::singleShot(0, this, [this] { QTest::keyClick(window_.get(), Qt::Key_Escape); });
     QTest::mouseClick(Control<PictureButton>("按钮_生成伪原创"), Qt::LeftButton);
     QCOMPARE(Control<QLabel>("标签_改动")->text(), QStringLiteral("改写已取消"));
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), shown);
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(), shown);
     QVERIFY(!Control<QLabel>("图片框_Loading")->isVisible());
     QVERIFY(!window_->IsBusy());
 
@@ -1041,7 +1060,7 @@ class MainWindowTest : public QObject {
   void charactersOutsideCodePage936SurviveExactly() {
     const GbkText article = Utf8ToCarried("<p>笑😀</p><style>p::after{content:\"😀\"}</style>");
     window_->Bridge().SetEditorHtml(article);
-    QCOMPARE(window_->Bridge().GetEditorHtml(), article);
+    QCOMPARE(window_->Bridge().GetEditorHtml().value(), article);
     QCOMPARE(Evaluate(*window_->EditorPane().page(),
                       QStringLiteral("frames[0].document.body.textContent"))
                  .toString(),
@@ -1089,7 +1108,7 @@ class MainWindowTest : public QObject {
     QVERIFY(checked);
     QCOMPARE(tabs->currentIndex(), 1);
     QVERIFY(!loading->isVisible());
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(),
              DocumentWith(QStringLiteral("<p>花很漂亮。</p>")));
     for (const char* name : commands) QVERIFY2(Control<PictureButton>(name)->isEnabled(), name);
     QVERIFY(mode->isEnabled());
@@ -1115,7 +1134,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(text, path + QStringLiteral(": table ck: no such table: ck"));
     QVERIFY(!window_->IsBusy());
     QVERIFY(!Control<QLabel>("图片框_Loading")->isVisible());
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(),
              DocumentWith(QStringLiteral("<p>漂亮</p>")));
     QCOMPARE(Rewrite(Gbk("<p>快乐</p>")), DocumentWith(QStringLiteral("<p>高兴</p>")));
   }
@@ -1132,7 +1151,7 @@ class MainWindowTest : public QObject {
     CatchNextMessage(poll, title, text, [] { g_fail_from = 0; });  // the box may need memory
     const GbkText article = Gbk("<p>快乐</p>");
     window_->Bridge().SetEditorHtml(article);
-    const GbkText editor_before = window_->Bridge().GetEditorHtml();
+    const GbkText editor_before = window_->Bridge().GetEditorHtml().value();
     g_failing_thread = std::this_thread::get_id();
     g_fail_from = 16u << 20;
     QTest::mouseClick(Control<PictureButton>("按钮_生成伪原创"), Qt::LeftButton);
@@ -1143,8 +1162,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(text, QStringLiteral("内存不足，无法完成改写。"));
     QVERIFY(!window_->IsBusy());
     QVERIFY(!Control<QLabel>("图片框_Loading")->isVisible());
-    QCOMPARE(window_->Bridge().GetEditorHtml(), editor_before);
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()),
+    QCOMPARE(window_->Bridge().GetEditorHtml().value(), editor_before);
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(),
              DocumentWith(QStringLiteral("<p>漂亮</p>")));
     QCOMPARE(Rewrite(article), DocumentWith(QStringLiteral("<p>高兴</p>")));
   }
@@ -1164,7 +1183,7 @@ class MainWindowTest : public QObject {
     Control<QComboBox>("组合框_模式选择")->setCurrentIndex(mode);
     const GbkText article = Gbk("<p title=\"美丽\">第一段很美丽</p><br><p>第二段很快乐</p>");
     window_->Bridge().SetEditorHtml(article);
-    const GbkText read = window_->Bridge().GetEditorHtml();
+    const GbkText read = window_->Bridge().GetEditorHtml().value();
     QProcess cli;
     cli.start(qEnvironmentVariable("QINGHE_BIN_DIR") + QStringLiteral("/qinghe-cli"),
               QStringList{QStringLiteral("rewrite"), QStringLiteral("--db"),
@@ -1182,7 +1201,7 @@ class MainWindowTest : public QObject {
     const GbkText from_window = Rewrite(article);
     Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
     window_->Bridge().ShowResultHtml(std::string(from_cli.constData(), from_cli.size()));
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), from_window);
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(), from_window);
     // Only the normal mode rewrites the attribute value; the careful mode leaves markup as it
     // stands, also when it converts the script.
     QVERIFY(!from_cli.contains(ConvertScript(Gbk("title=\"美丽\""), 4).c_str()));
@@ -1208,7 +1227,7 @@ class MainWindowTest : public QObject {
             "<p>第二段<strong>很<em>快乐</em></strong>。<a href=\"x\">这只猫</a>。</p>\n"
             "<h2>小节</h2>\n<ul><li>一。</li><li>二。三。</li></ul>");
     window_->Bridge().SetEditorHtml(article);
-    const GbkText read = window_->Bridge().GetEditorHtml();
+    const GbkText read = window_->Bridge().GetEditorHtml().value();
     QStringList flags{
         QStringLiteral("rewrite"), QStringLiteral("--careful"),
         QStringLiteral("--seed"),  QStringLiteral("7"),
@@ -1232,7 +1251,7 @@ class MainWindowTest : public QObject {
     SetTickSource(nullptr);
     Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
     window_->Bridge().ShowResultHtml(std::string(from_cli.constData(), from_cli.size()));
-    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), from_window);
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()).value(), from_window);
   }
 
   // Every way an article could run a script, in the editor pane and, after a rewrite, in
@@ -1263,7 +1282,7 @@ class MainWindowTest : public QObject {
         " return true; })(%1)");
 
     window_->Bridge().SetEditorHtml(Gbk((refresh + payload).toStdString()));
-    const GbkText article = window_->Bridge().GetEditorHtml();
+    const GbkText article = window_->Bridge().GetEditorHtml().value();
     QVERIFY(article.find("data-ran-script") != std::string::npos);
     QWebEnginePage& editor = *window_->EditorPane().page();
     Evaluate(editor, click_links.arg(QStringLiteral("frames[0].document")));
@@ -1289,7 +1308,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Evaluate(result, kMarkersScript.arg(QStringLiteral("document"))).toString(),
              QString());
     QCOMPARE(window_->EditorPane().title(), kEditorTitle);
-    QCOMPARE(window_->Bridge().GetEditorHtml(), article);
+    QCOMPARE(window_->Bridge().GetEditorHtml().value(), article);
     QCOMPARE(window_->ResultPane().url(), QUrl(QStringLiteral("about:blank")));
     QCOMPARE(Evaluate(editor, QStringLiteral("frames[0].location.href")).toString(),
              QStringLiteral("about:srcdoc"));
@@ -1300,9 +1319,9 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(requests.count() > 0, 10000);
   }
 
-  // Without the editor page the window opens all the same; the article reads as empty and
-  // writes to it go nowhere.
-  void missingEditorPageReadsAsEmpty() {
+  // Without the editor page the window opens all the same; the article cannot be read (an
+  // error, not an empty article) and writes to it go nowhere.
+  void missingEditorPageCannotBeRead() {
     QTemporaryDir program_dir;
     QVERIFY(program_dir.isValid());
     WriteDatabase(program_dir.filePath(QString::fromLatin1(kDatabaseFileName)), {});
@@ -1312,9 +1331,20 @@ class MainWindowTest : public QObject {
     QSignalSpy loaded(window.EditorPane().page(), &QWebEnginePage::loadFinished);
     QVERIFY(window.RunCreatedSequence().ok());
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
-    QCOMPARE(window.Bridge().GetEditorHtml(), GbkText());
+    const QString unreadable = QStringLiteral("无法读取文章编辑区：编辑页面没有载入");
+    QCOMPARE(QString::fromStdString(window.Bridge().GetEditorHtml().status().message()),
+             unreadable);
     window.Bridge().SetEditorHtml(Gbk("<p>文章</p>"));
-    QCOMPARE(window.Bridge().GetEditorHtml(), GbkText());
+    QVERIFY(!window.Bridge().GetEditorHtml().ok());
+    // A rewrite is refused with the reason.
+    window.show();
+    QTimer poll;
+    QString title;
+    QString text;
+    CatchNextMessage(poll, title, text);
+    QTest::mouseClick(FindControl<PictureButton>(window, "按钮_生成伪原创"), Qt::LeftButton);
+    QCOMPARE(text, unreadable);
+    QCOMPARE(FindControl<QTabWidget>(window, "高级选择夹1")->currentIndex(), 0);
   }
 
   void minimiseButton() {
@@ -1328,7 +1358,10 @@ class MainWindowTest : public QObject {
   // Runs the application's event loop, as the program does, and ends it with the button.
   // The editor is emptied first: with an unsaved article the button asks before it exits.
   void exitButtonEndsTheProgramWithStatusZero() {
-    QTest::mouseClick(Control<PictureButton>("按钮_新建页面"), Qt::LeftButton);
+    {
+      const UnsavedWorkDiscarder discarder;
+      QTest::mouseClick(Control<PictureButton>("按钮_新建页面"), Qt::LeftButton);
+    }
     QTimer::singleShot(0, this, [&] {
       QTest::mouseClick(Control<PictureButton>("按钮_退出程序"), Qt::LeftButton);
     });

@@ -28,6 +28,23 @@ void ShowModelessMessageBox(QMessageBox::Icon icon, const QString& title, const 
   }
 }
 
+UnsavedAnswer AskAboutUnsavedWork(QWidget* parent, const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+  QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  if (qEnvironmentVariableIsSet("QINGHE_TEST_CLOSE_MESSAGES")) {
+    std::fprintf(stderr, "%s\t%s\n", title.toUtf8().constData(), text.toUtf8().constData());
+    QTimer::singleShot(0, cancel, &QPushButton::click);
+  }
+  box.exec();
+  if (box.clickedButton() == save) return UnsavedAnswer::kSave;
+  if (box.clickedButton() == discard) return UnsavedAnswer::kDiscard;
+  return UnsavedAnswer::kCancel;
+}
+
 bool AskYesNo(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
   QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);

@@ -24,6 +24,14 @@ void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString&
 void ShowModelessMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
                             std::function<void()> closed);
 
+// What the user answered to the question about unsaved work.
+enum class UnsavedAnswer { kSave, kDiscard, kCancel };
+
+// Asks `text` in a box titled `title` with the buttons "保存", "不保存" and "取消"; "保存"
+// is the default, Escape and closing the box cancel. Under the test hook above it answers
+// "取消".
+UnsavedAnswer AskAboutUnsavedWork(QWidget* parent, const QString& title, const QString& text);
+
 // Asks `text` in a box titled `title` with the buttons "是" and "否", "否" the default;
 // true when the user chose "是". Under the test hook above it answers with the default.
 bool AskYesNo(QWidget* parent, const QString& title, const QString& text);

@@ -20,6 +20,7 @@
 #include "app.h"
 #include "browser_bridge.h"
 #include "database_file.h"
+#include "gbk_literal.h"
 #include "loopback_http_server.h"
 #include "main_window.h"
 #include "synonyms.h"
@@ -41,9 +42,13 @@ class OnlineWindowTest : public QObject {
   void Serve(const std::string& version) {
     server_ = std::make_unique<LoopbackHttpServer>([version](const std::string& request) {
       if (request.starts_with("GET /help ")) {
-        return LoopbackHttpServer::Reply(LoopbackHttpServer::Response(
-            "<html><head><title>help page</title></head><body>help</body></html>", "200 OK",
-            "text/html"));
+        return LoopbackHttpServer::Reply(
+            LoopbackHttpServer::Response("<html><head><title>help page</title></head><body>help"
+                                         "<img src=\"/help-picture.png\"></body></html>",
+                                         "200 OK", "text/html"));
+      }
+      if (!request.starts_with("GET /0vovororiz/build.txt ")) {
+        return LoopbackHttpServer::Reply(LoopbackHttpServer::Response("", "404 Not Found"));
       }
       return LoopbackHttpServer::Reply(LoopbackHttpServer::Response(Unscramble(version)));
     });
@@ -211,12 +216,18 @@ class OnlineWindowTest : public QObject {
     const std::string help =
         "http://" + (refused ? closed.address() : server_->address()) + "/archiver/?fid-14.html";
     auto window = OpenWindow(false, help);
+    // A read while the page loads waits for the load: a short limit keeps the polls short.
+    window->Bridge().SetTimeLimit(std::chrono::seconds(2));
     window->ShowHelpPage();
     QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->currentIndex(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(GbkToQString(window->Bridge().GetPaneOuterHtml(window->ResultPane()))
-                                 .contains(QStringLiteral("无法打开在线帮助")),
-                             10000);
-    const QString page = GbkToQString(window->Bridge().GetPaneOuterHtml(window->ResultPane()));
+    // While the page loads a read may find no document yet.
+    const auto shown = [&] {
+      const Result<GbkText> html = window->Bridge().GetPaneOuterHtml(window->ResultPane());
+      return html.ok() ? GbkToQString(*html) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown().contains(QStringLiteral("无法打开在线帮助")), 10000);
+    const QString page =
+        GbkToQString(window->Bridge().GetPaneOuterHtml(window->ResultPane()).value());
     QVERIFY2(page.contains(QString::fromStdString(help).replace(QStringLiteral("&"),
                                                                 QStringLiteral("&amp;"))),
              qPrintable(page));
@@ -246,6 +257,44 @@ class OnlineWindowTest : public QObject {
     QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->currentIndex(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
     QCOMPARE(window->ResultPane().title(), QStringLiteral("help page"));
+    // A web page: its pictures load.
+    const auto asked_for_picture = [&] {
+      for (const std::string& request : server_->requests()) {
+        if (request.starts_with("GET /help-picture.png ")) return true;
+      }
+      return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(asked_for_picture(), 10000);
+  }
+
+  // A rewrite's result (and the about page) asks no web server for anything: an article's
+  // pictures, styles, fonts, frames and media stay where they are.
+  void resultFetchesNothingFromTheWeb() {
+    Serve("3.0");
+    auto window = OpenWindow(false);
+    const QString at = QStringLiteral("http://") + QString::fromStdString(server_->address());
+    const QString article =
+        QStringLiteral(
+            "<style>@font-face { font-family: f; src: url(%1/font.woff); }"
+            " body { font-family: f; background: url(%1/background.png); }"
+            " @import url(%1/imported.css);</style>"
+            "<link rel=\"stylesheet\" href=\"%1/style.css\">"
+            "<link rel=\"prefetch\" href=\"%1/prefetch\">"
+            "<p>文章<img src=\"%1/picture.png\" srcset=\"%1/picture2.png 2x\"></p>"
+            "<iframe src=\"%1/frame.html\"></iframe><video src=\"%1/video.mp4\" autoplay>"
+            "</video><audio src=\"%1/audio.mp3\" autoplay></audio>"
+            "<object data=\"%1/object.swf\"></object><embed src=\"%1/embed.swf\">"
+            "<table background=\"%1/table.png\"><tr><td>格</td></tr></table>"
+            "<input type=\"image\" src=\"%1/input.png\">"
+            "<meta http-equiv=\"refresh\" content=\"0; url=%1/refresh\">")
+            .arg(at);
+    QSignalSpy loaded(window->ResultPane().page(), &QWebEnginePage::loadFinished);
+    window->Bridge().ShowResultHtml(Gbk(article.toStdString()));
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 2, 10000);  // the blank page and the result
+    QTest::qWait(1500);
+    QCOMPARE(server_->requests().size(), std::size_t{0});
+    QVERIFY(GbkToQString(window->Bridge().GetPaneOuterHtml(window->ResultPane()).value())
+                .contains(QStringLiteral("文章")));
   }
 
   void aboutPageShowsTheVersionAndIsTheSameTwice() {
@@ -253,14 +302,14 @@ class OnlineWindowTest : public QObject {
     auto window = OpenWindow(false);
     window->ShowAboutPage();
     QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->currentIndex(), 1);
-    const GbkText first = window->Bridge().GetPaneOuterHtml(window->ResultPane());
+    const GbkText first = window->Bridge().GetPaneOuterHtml(window->ResultPane()).value();
     const QString page = GbkToQString(first);
     QVERIFY(page.contains(QStringLiteral("青禾文章改写器")));
     QVERIFY(page.contains(QString::fromLatin1(kVersion)));
     QVERIFY(!page.contains(QStringLiteral("版本号")));
     window->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(0);
     window->ShowAboutPage();
-    QCOMPARE(window->Bridge().GetPaneOuterHtml(window->ResultPane()), first);
+    QCOMPARE(window->Bridge().GetPaneOuterHtml(window->ResultPane()).value(), first);
   }
 };
 

@@ -23,9 +23,15 @@ constexpr int kResultTab = 1;
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-void ReportFileError(const char* what, const QString& path) {
+// "无法读取文件：PATH：CAUSE"; the cause is the status's message without the path that the
+// file functions put before it.
+void ReportFileError(const char* what, const QString& path, const Status& status) {
+  std::string_view cause = status.message();
+  const std::string prefix = LocalPath(path) + ": ";
+  if (cause.starts_with(prefix)) cause.remove_prefix(prefix.size());
   ShowMessageBox(QMessageBox::Information, QStringLiteral("出错了"),
-                 QString::fromUtf8(what) + path);
+                 QString::fromUtf8(what) + path + QStringLiteral("：") +
+                     QString::fromUtf8(cause.data(), static_cast<qsizetype>(cause.size())));
 }
 
 class ArticleDropFilter : public WidgetTreeFilter {
@@ -67,21 +73,23 @@ PageCommands::PageCommands(QWidget& window, BrowserBridge& bridge, QTabWidget& t
       caption_(window.windowTitle()) {}
 
 void PageCommands::NewPage() {
+  if (!SettleUnsavedArticle()) return;
   bridge_.SetEditorHtml(GbkText());
   tabs_.setCurrentIndex(kEditorTab);
-  settled_article_.clear();
+  settled_article_ = GbkText();
   article_encoding_ = TextEncoding::kGbk;
   SetArticleFile(QString());
 }
 
 void PageCommands::OpenPageFile() {
+  if (!SettleUnsavedArticle()) return;
   if (const std::optional<QString> path = chooser_.ChooseToOpen(&window_)) OpenFile(*path);
 }
 
 void PageCommands::OpenFile(const QString& path) {
   const Result<std::string> bytes = ReadWholeFile(LocalPath(path));
   if (!bytes.ok()) {
-    ReportFileError("无法读取文件：", path);
+    ReportFileError("无法读取文件：", path, bytes.status());
     return;
   }
   const Result<TextEncoding> encoding = DetectEncoding(*bytes);
@@ -97,12 +105,16 @@ void PageCommands::OpenFile(const QString& path) {
   article_encoding_ = *encoding;
   bridge_.SetEditorHtml(*text);
   tabs_.setCurrentIndex(kEditorTab);
-  settled_article_ = bridge_.GetEditorHtml();
+  Result<GbkText> article = bridge_.GetEditorHtml();
+  settled_article_.reset();
+  if (article.ok()) settled_article_ = std::move(article).value();
   SetArticleFile(path);
 }
 
 void PageCommands::SavePageFile() {
-  if (const std::optional<QString> path = chooser_.ChooseToSave(&window_)) SaveTo(*path);
+  if (const std::optional<QString> path = chooser_.ChooseToSave(&window_)) {
+    SaveTo(*path, tabs_.currentIndex());
+  }
 }
 
 void PageCommands::SaveToArticleFile() {
@@ -110,45 +122,71 @@ void PageCommands::SaveToArticleFile() {
     SavePageFile();
     return;
   }
-  SaveTo(article_file_);
+  SaveTo(article_file_, kEditorTab);
 }
 
-void PageCommands::SaveTo(const QString& path) {
-  const int tab = tabs_.currentIndex();
-  GbkText text;
+bool PageCommands::SettleUnsavedArticle() {
+  if (!HasUnsavedArticle()) return true;
+  switch (AskAboutUnsavedWork(&window_, caption_, QStringLiteral("文章尚未保存，是否先保存？"))) {
+    case UnsavedAnswer::kDiscard:
+      return true;
+    case UnsavedAnswer::kCancel:
+      return false;
+    case UnsavedAnswer::kSave:
+      break;
+  }
+  if (!article_file_.isEmpty()) return SaveTo(article_file_, kEditorTab);
+  const std::optional<QString> path = chooser_.ChooseToSave(&window_);
+  return path && SaveTo(*path, kEditorTab);
+}
+
+bool PageCommands::SaveTo(const QString& path, int tab) {
+  Result<GbkText> text = Status();
   if (tab == kEditorTab) {
     text = bridge_.GetEditorHtml();
   } else if (tab == kResultTab) {
     text = bridge_.GetPaneOuterHtml(result_pane_);
   } else {
-    return;
+    return false;
   }
-  Result<std::string> bytes = EncodeText(text, article_encoding_);
+  if (!text.ok()) {
+    ReportFileError("无法保存文件：", path, text.status());
+    return false;
+  }
+  Result<std::string> bytes = EncodeText(*text, article_encoding_);
   if (!bytes.ok() && article_encoding_ == TextEncoding::kGbk) {
     // Code page 936 cannot write a character of the text: UTF-8 can, if the user agrees.
     if (!AskYesNo(&window_, QStringLiteral("保存"),
                   QStringLiteral("GBK 无法写入文章中的字符（%1）。以 UTF-8 保存吗？")
                       .arg(QString::fromStdString(bytes.status().message())))) {
-      return;
+      return false;
     }
-    bytes = EncodeText(text, TextEncoding::kUtf8);
+    bytes = EncodeText(*text, TextEncoding::kUtf8);
     if (bytes.ok()) article_encoding_ = TextEncoding::kUtf8;
   }
-  if (!bytes.ok()) {
-    ReportFileError("无法保存文件：", path);
-    return;
-  }
-  if (!WriteFileAtomically(LocalPath(path), *bytes, true).ok()) {
-    ReportFileError("无法保存文件：", path);
-    return;
+  Status written = bytes.status();
+  if (written.ok()) written = WriteFileAtomically(LocalPath(path), *bytes, true);
+  if (!written.ok()) {
+    ReportFileError("无法保存文件：", path, written);
+    return false;
   }
   // Saving the result also settles the article it was made from.
-  settled_article_ = tab == kEditorTab ? text : bridge_.GetEditorHtml();
-  if (tab == kEditorTab) SetArticleFile(path);
+  if (tab == kEditorTab) {
+    settled_article_ = std::move(text).value();
+    SetArticleFile(path);
+  } else if (Result<GbkText> article = bridge_.GetEditorHtml(); article.ok()) {
+    settled_article_ = std::move(article).value();
+  }
+  return true;
 }
 
 void PageCommands::CopyResultToEditor() {
-  bridge_.SetEditorHtml(bridge_.GetPaneOuterHtml(result_pane_));
+  const Result<GbkText> result = bridge_.GetPaneOuterHtml(result_pane_);
+  if (!result.ok()) {
+    ShowError(result.status());
+    return;
+  }
+  bridge_.SetEditorHtml(*result);
   tabs_.setCurrentIndex(kEditorTab);
 }
 
@@ -159,8 +197,9 @@ void PageCommands::SwitchPane() {
 }
 
 bool PageCommands::HasUnsavedArticle() {
-  const GbkText article = bridge_.GetEditorHtml();
-  return !article.empty() && article != settled_article_;
+  // An editor that cannot be read may hold anything.
+  const Result<GbkText> article = bridge_.GetEditorHtml();
+  return !article.ok() || (!article->empty() && article.value() != settled_article_);
 }
 
 void PageCommands::SetArticleFile(const QString& path) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "file_chooser.h"
 #include "gbk_text.h"
@@ -23,10 +24,12 @@ class BrowserBridge;
 // or reading of a charset declaration, in the article's encoding: the one detected when the
 // file was opened (DetectEncoding: code page 936, UTF-8 with or without its byte order mark,
 // UTF-16 with its mark), code page 936 for a new article; a file that is none of these is
-// refused. Reading or writing failures are told to the user and change nothing: the article
-// stays, an old file is never left half written. The commands
-// keep the article's file (the file it was last opened from or saved to from the editor),
-// shown in the window's title, and the article as it was then, to tell an unsaved change.
+// refused. Reading or writing failures, of files and of the panes, are told to the user
+// with their cause and change nothing: the article stays, a file is never written from a
+// pane that could not be read, an old file is never left half written. The commands keep
+// the article's file (the file it was last opened from or saved to from the editor), shown
+// in the window's title, and the article as it was then, to tell an unsaved change; 新建
+// and 打开 ask before they replace an unsaved article.
 class PageCommands {
  public:
   PageCommands(QWidget& window, BrowserBridge& bridge, QTabWidget& tabs,
@@ -39,6 +42,10 @@ class PageCommands {
   void NewPage();
   // Asks for a file and opens it.
   void OpenPageFile();
+  // When the editor holds an unsaved article, asks "文章尚未保存，是否先保存？" (保存 / 不保存 /
+  // 取消) and saves it on 保存. True when the article may now be replaced: nothing was
+  // unsaved, it was saved, or the user chose 不保存.
+  bool SettleUnsavedArticle();
   // Loads the file at `path` into the editor and shows the editor; a file that cannot be
   // read is reported ("无法读取文件：" and the path), one that is no text in an encoding of
   // ours ("无法打开文件：", the path and the reason), and both leave the editor as it was.
@@ -65,8 +72,8 @@ class PageCommands {
   bool HasUnsavedArticle();
 
  private:
-  // Writes the current tab's text to `path`; reports a failure.
-  void SaveTo(const QString& path);
+  // Writes the text of tab `tab` to `path`; reports a failure. True when written.
+  bool SaveTo(const QString& path, int tab);
   void SetArticleFile(const QString& path);
 
   QWidget& window_;
@@ -77,7 +84,8 @@ class PageCommands {
   QString caption_;
   QString article_file_;
   TextEncoding article_encoding_ = TextEncoding::kGbk;
-  GbkText settled_article_;
+  // The article as last opened or saved; none when the editor could not be read then.
+  std::optional<GbkText> settled_article_ = GbkText();
 };
 
 // The path of the one article file that `data` carries (a local .html, .htm or .txt file,

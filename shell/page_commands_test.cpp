@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -21,7 +22,10 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <algorithm>
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "app.h"
@@ -73,13 +77,17 @@ class BoxAnswerer : public QObject {
     connect(&poll_, &QTimer::timeout, this, [this] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (box == nullptr) return;
-      poll_.stop();
       ShownBox shown{box->windowTitle(), box->text(), box->icon(), {}, {}};
       QAbstractButton* chosen = nullptr;
       for (QAbstractButton* button : box->buttons()) {
         shown.buttons.append(button->text());
         if (answer_.isEmpty() || button->text() == answer_) chosen = button;
       }
+      // A question about unsaved work is the discarder's, unless this answer is its.
+      if (shown.buttons.contains(QStringLiteral("不保存")) && !shown.buttons.contains(answer_)) {
+        return;
+      }
+      poll_.stop();
       if (box->defaultButton() != nullptr) shown.default_button = box->defaultButton()->text();
       seen_ = shown;
       if (chosen != nullptr) chosen->click();
@@ -112,7 +120,7 @@ class PageCommandsTest : public QObject {
 
   QTabWidget* Tabs() { return Control<QTabWidget>("高级选择夹1"); }
   BrowserBridge& Bridge() { return window_->Bridge(); }
-  GbkText Result() { return Bridge().GetPaneOuterHtml(window_->ResultPane()); }
+  GbkText Result() { return Bridge().GetPaneOuterHtml(window_->ResultPane()).value(); }
 
   // The next dialogs answer these paths in turn (nothing: cancelled); every request is
   // kept.
@@ -140,6 +148,8 @@ class PageCommandsTest : public QObject {
   std::unique_ptr<MainWindow> window_;
   std::deque<std::optional<QString>> answers_;
   std::vector<FileDialogRequest> requests_;
+  // Off only in the tests of the question itself.
+  std::optional<UnsavedWorkDiscarder> discarder_;
 
  private slots:
   void initTestCase() {
@@ -159,6 +169,7 @@ class PageCommandsTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
     window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    discarder_.emplace();
   }
 
   void cleanupTestCase() { window_.reset(); }
@@ -173,7 +184,7 @@ class PageCommandsTest : public QObject {
     Bridge().SetEditorHtml(Gbk("<p>原文</p>"));
     Tabs()->setCurrentIndex(1);
     Click("按钮_复制返回编辑");
-    QCOMPARE(Bridge().GetEditorHtml(), GbkText());
+    QCOMPARE(Bridge().GetEditorHtml().value(), GbkText());
     QCOMPARE(Tabs()->currentIndex(), 0);
   }
 
@@ -181,7 +192,7 @@ class PageCommandsTest : public QObject {
     Bridge().ShowResultHtml(Gbk("<p>结果</p>"));
     Tabs()->setCurrentIndex(1);
     Click("按钮_复制返回编辑");
-    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>结果</p>"));
+    QCOMPARE(Bridge().GetEditorHtml().value(), Gbk("<p>结果</p>"));
     QCOMPARE(Tabs()->currentIndex(), 0);
   }
 
@@ -190,7 +201,7 @@ class PageCommandsTest : public QObject {
     Bridge().SetEditorHtml(Gbk("<p>原文</p>"));
     Tabs()->setCurrentIndex(1);
     Click("按钮_新建页面");
-    QCOMPARE(Bridge().GetEditorHtml(), GbkText());
+    QCOMPARE(Bridge().GetEditorHtml().value(), GbkText());
     QCOMPARE(Tabs()->currentIndex(), 0);
     QCOMPARE(Result(), DocumentWith(QStringLiteral("<p>结果</p>")));
     QCOMPARE(window_->windowTitle(), kCaption);
@@ -229,7 +240,7 @@ class PageCommandsTest : public QObject {
     Click("按钮_打开网页");
     QCOMPARE(requests_.size(), std::size_t{1});
     QCOMPARE(requests_[0].kind, FileDialogRequest::Kind::kOpen);
-    QCOMPARE(Bytes(Bridge().GetEditorHtml()), article);
+    QCOMPARE(Bytes(Bridge().GetEditorHtml().value()), article);
     QCOMPARE(Tabs()->currentIndex(), 0);
     QCOMPARE(window_->windowTitle(), QStringLiteral("打开的文章.html - ") + kCaption);
     QVERIFY(!window_->Pages().HasUnsavedArticle());
@@ -306,7 +317,7 @@ class PageCommandsTest : public QObject {
     QCOMPARE(answerer.Seen()->text, QStringLiteral("无法打开文件：") + path +
                                         QStringLiteral("\n它不是 GBK、UTF-8 或 UTF-16 文本：") +
                                         reason);
-    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>原文</p>"));
+    QCOMPARE(Bridge().GetEditorHtml().value(), Gbk("<p>原文</p>"));
   }
 
   // Characters outside code page 936 of a UTF-8 article come back unchanged from a rewrite,
@@ -363,19 +374,22 @@ class PageCommandsTest : public QObject {
     Click("按钮_打开网页");
     Click("按钮_保存网页");
     QCOMPARE(requests_.size(), std::size_t{2});
-    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>原文</p>"));
+    QCOMPARE(Bridge().GetEditorHtml().value(), Gbk("<p>原文</p>"));
     QCOMPARE(Tabs()->currentIndex(), 1);
     QVERIFY(QDir(files_.path()).entryList(QDir::Files).filter(QStringLiteral("never")).isEmpty());
   }
 
   void unreadableFileKeepsTheArticle_data() {
     QTest::addColumn<QString>("path");
-    QTest::newRow("missing") << Path(QStringLiteral("缺少的文件.html"));
-    QTest::newRow("a folder") << files_.path();
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing") << Path(QStringLiteral("缺少的文件.html"))
+                             << QStringLiteral("No such file or directory");
+    QTest::newRow("a folder") << files_.path() << QStringLiteral("is a directory");
   }
 
   void unreadableFileKeepsTheArticle() {
     QFETCH(QString, path);
+    QFETCH(QString, cause);
     Bridge().SetEditorHtml(Gbk("<p>原文</p>"));
     Tabs()->setCurrentIndex(1);
     AnswerDialogs({path});
@@ -383,10 +397,11 @@ class PageCommandsTest : public QObject {
     Click("按钮_打开网页");
     QVERIFY(answerer.Seen().has_value());
     QCOMPARE(answerer.Seen()->title, QStringLiteral("出错了"));
-    QCOMPARE(answerer.Seen()->text, QStringLiteral("无法读取文件：") + path);
+    QCOMPARE(answerer.Seen()->text,
+             QStringLiteral("无法读取文件：") + path + QStringLiteral("：") + cause);
     QCOMPARE(answerer.Seen()->icon, QMessageBox::Information);
     QCOMPARE(answerer.Seen()->buttons.size(), 1);
-    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>原文</p>"));
+    QCOMPARE(Bridge().GetEditorHtml().value(), Gbk("<p>原文</p>"));
     QCOMPARE(Tabs()->currentIndex(), 1);
   }
 
@@ -507,17 +522,21 @@ class PageCommandsTest : public QObject {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("old_file");  // a file that must stay as it was, or empty
     QTest::addColumn<bool>("needs_permissions");
-    QTest::newRow("missing folder")
-        << Path(QStringLiteral("没有的文件夹/文章.html")) << QString() << false;
-    QTest::newRow("target is a folder") << files_.path() << QString() << false;
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing folder") << Path(QStringLiteral("没有的文件夹/文章.html")) << QString()
+                                    << false << QStringLiteral("No such file or directory");
+    QTest::newRow("target is a folder")
+        << files_.path() << QString() << false << QStringLiteral("Is a directory");
     QTest::newRow("read-only folder")
-        << Path(QStringLiteral("只读/文章.html")) << Path(QStringLiteral("只读/文章.html")) << true;
+        << Path(QStringLiteral("只读/文章.html")) << Path(QStringLiteral("只读/文章.html")) << true
+        << QStringLiteral("Permission denied");
   }
 
   void failedSaveKeepsTheOldFile() {
     QFETCH(QString, target);
     QFETCH(QString, old_file);
     QFETCH(bool, needs_permissions);
+    QFETCH(QString, cause);
     if (needs_permissions && geteuid() == 0) QSKIP("root writes into read-only folders");
     const QByteArray old_bytes("the old article");
     if (!old_file.isEmpty()) {
@@ -538,12 +557,13 @@ class PageCommandsTest : public QObject {
     }
     QVERIFY(answerer.Seen().has_value());
     QCOMPARE(answerer.Seen()->title, QStringLiteral("出错了"));
-    QCOMPARE(answerer.Seen()->text, QStringLiteral("无法保存文件：") + target);
+    QCOMPARE(answerer.Seen()->text,
+             QStringLiteral("无法保存文件：") + target + QStringLiteral("：") + cause);
     QCOMPARE(answerer.Seen()->icon, QMessageBox::Information);
     if (!old_file.isEmpty()) QCOMPARE(ReadFile(old_file), old_bytes);
     QCOMPARE(QDir(files_.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
     QVERIFY(QFileInfo(files_.path()).isDir());
-    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>新文章</p>"));
+    QCOMPARE(Bridge().GetEditorHtml().value(), Gbk("<p>新文章</p>"));
     QVERIFY(window_->Pages().HasUnsavedArticle());
   }
 
@@ -565,6 +585,9 @@ class PageCommandsTest : public QObject {
                                 << "<pre>一\r\n二</pre>甲\r\n乙";
     QTest::newRow("breaks already there") << "<p>一</p>\r\n<p>二</p>\n<hr>"
                                           << "<p>一</p>\r\n<p>二</p>\r\n<hr>";
+    QTest::newRow("a <br> before a block is its break")
+        << "<p>一</p><br><p>二</p><br>\n<p>三</p>"
+        << "<p>一</p><br><p>二</p><br>\r\n<p>三</p>";
     QTest::newRow("inline only") << "一<br>二<b>三</b>"
                                  << "一<br>二<b>三</b>";
     QTest::newRow("block opens the body") << "<hr>"
@@ -575,9 +598,9 @@ class PageCommandsTest : public QObject {
     QFETCH(QString, written);
     QFETCH(QString, read);
     Bridge().SetEditorHtml(Gbk(written.toStdString()));
-    QCOMPARE(QString::fromStdString(GbkToUtf8Lossy(Bridge().GetEditorHtml())), read);
+    QCOMPARE(QString::fromStdString(GbkToUtf8Lossy(Bridge().GetEditorHtml().value())), read);
     Bridge().SetEditorHtml(Gbk(read.toStdString()));
-    QCOMPARE(Bridge().GetEditorHtml(), Gbk(read.toStdString()));
+    QCOMPARE(Bridge().GetEditorHtml().value(), Gbk(read.toStdString()));
   }
 
   // Three paragraphs pasted into the editor come out of 打乱 in reverse order.
@@ -590,8 +613,8 @@ class PageCommandsTest : public QObject {
     QWebEnginePage& editor = *window_->EditorPane().page();
     Evaluate(editor, QStringLiteral("frames[0].focus(); frames[0].document.body.focus(); true"));
     editor.triggerAction(QWebEnginePage::Paste);
-    QTRY_VERIFY(Bridge().GetEditorHtml().find(Gbk("第三段")) != std::string::npos);
-    const GbkText article = Bridge().GetEditorHtml();
+    QTRY_VERIFY(Bridge().GetEditorHtml().value().find(Gbk("第三段")) != std::string::npos);
+    const GbkText article = Bridge().GetEditorHtml().value();
     QCOMPARE(std::count(article.begin(), article.end(), '\n'), 2);
 
     Control<QCheckBox>("选择框_打乱顺序")->setChecked(true);
@@ -627,9 +650,9 @@ class PageCommandsTest : public QObject {
     };
     // Not an article file: the window does not take it.
     QVERIFY(!drop(window_.get(), picture));
-    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>原文</p>"));
+    QCOMPARE(Bridge().GetEditorHtml().value(), Gbk("<p>原文</p>"));
     QVERIFY(drop(Inside(window_->ResultPane()), path));
-    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>拖进来的文章</p>"));
+    QCOMPARE(Bridge().GetEditorHtml().value(), Gbk("<p>拖进来的文章</p>"));
     QCOMPARE(Tabs()->currentIndex(), 0);
     QCOMPARE(window_->windowTitle(), QStringLiteral("拖入.htm - ") + kCaption);
   }
@@ -748,14 +771,15 @@ class PageCommandsTest : public QObject {
     QCOMPARE(marked.copied, plain.copied);
     QVERIFY(!marked.copied.contains(QStringLiteral("qinghe")));
     Click("按钮_复制返回编辑");
-    const GbkText copied_back = Bridge().GetEditorHtml();
+    const GbkText copied_back = Bridge().GetEditorHtml().value();
     QVERIFY(copied_back.find("qinghe") == GbkText::npos);
     Bridge().SetEditorHtml(plain.pane);
-    QCOMPARE(copied_back, Bridge().GetEditorHtml());
+    QCOMPARE(copied_back, Bridge().GetEditorHtml().value());
     mark->setChecked(false);
   }
 
   void keyboardShortcuts() {
+    Click("按钮_新建页面");
     window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     Tabs()->setCurrentIndex(0);
@@ -768,7 +792,7 @@ class PageCommandsTest : public QObject {
     AnswerDialogs({article_path});
     QTest::keyClick(keys, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(requests_.size(), std::size_t{1});
-    QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>快捷键文章</p>"));
+    QCOMPARE(Bridge().GetEditorHtml().value(), Gbk("<p>快捷键文章</p>"));
 
     // Ctrl+S on the editor saves to the article's file without asking.
     Bridge().SetEditorHtml(Gbk("<p>改过的文章</p>"));
@@ -799,8 +823,51 @@ class PageCommandsTest : public QObject {
 
     // Ctrl+N empties the editor.
     QTest::keyClick(keys, Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(Bridge().GetEditorHtml(), GbkText());
+    QCOMPARE(Bridge().GetEditorHtml().value(), GbkText());
     QCOMPARE(window_->windowTitle(), kCaption);
+  }
+
+  // Each pane has a context menu of the program's own, shown on a right click: editing and
+  // selecting only. Navigation that the user did not ask for does nothing: a reload asked
+  // of the result pane keeps the result.
+  void panesHaveContextMenusOfTheirOwn() {
+    Bridge().SetEditorHtml(Gbk("<p>原文</p>"));
+    Bridge().ShowResultHtml(Gbk("<p>结果</p>"));
+    for (const int tab : {0, 1}) {
+      Tabs()->setCurrentIndex(tab);
+      QWebEngineView& pane = tab == 0 ? window_->EditorPane() : window_->ResultPane();
+      QStringList entries;
+      QTimer poll;
+      connect(&poll, &QTimer::timeout, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        for (const QAction* action : menu->actions()) {
+          entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        menu->close();
+        poll.stop();
+      });
+      poll.start(10);
+      QTest::mouseClick(Inside(pane), Qt::RightButton, {}, QPoint(40, 60));
+      QTRY_VERIFY_WITH_TIMEOUT(!entries.isEmpty(), 10000);
+      const QStringList expected =
+          tab == 0
+              ? QStringList{QStringLiteral("剪切"), QStringLiteral("复制"), QStringLiteral("粘贴"),
+                            QStringLiteral("-"), QStringLiteral("全选")}
+              : QStringList{QStringLiteral("复制"), QStringLiteral("全选")};
+      QCOMPARE(entries, expected);
+    }
+    for (QWebEngineView* pane : {&window_->EditorPane(), &window_->ResultPane()}) {
+      for (const QWebEnginePage::WebAction action :
+           {QWebEnginePage::Reload, QWebEnginePage::ReloadAndBypassCache, QWebEnginePage::Back,
+            QWebEnginePage::Forward, QWebEnginePage::SavePage, QWebEnginePage::ViewSource}) {
+        pane->page()->triggerAction(action);
+      }
+    }
+    QTest::qWait(1000);
+    QCOMPARE(Result(), DocumentWith(QStringLiteral("<p>结果</p>")));
+    QCOMPARE(Bridge().GetEditorHtml().value(), Gbk("<p>原文</p>"));
+    Tabs()->setCurrentIndex(0);
   }
 
   void windowHasTheEmblemAsItsIcon() {
@@ -819,45 +886,154 @@ class PageCommandsTest : public QObject {
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
   }
 
-  // Exit asks while the editor holds an article changed since it was last opened or saved;
-  // the default answer keeps the window open.
-  void exitAsksBeforeLosingAnUnsavedArticle() {
-    Bridge().SetEditorHtml(Gbk("<p>没保存的文章</p>"));
-    {
-      BoxAnswerer answerer(QStringLiteral("否"));
-      Click("按钮_退出程序");
-      QVERIFY(answerer.Seen().has_value());
-      QCOMPARE(answerer.Seen()->text, QStringLiteral("文章尚未保存，是否退出？"));
-      QCOMPARE(answerer.Seen()->buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
-      QCOMPARE(answerer.Seen()->default_button, QStringLiteral("否"));
+  // Exit, 新建 and 打开 ask while the editor holds an article changed since it was last
+  // opened or saved: 取消 keeps everything, 不保存 goes on, 保存 saves first (asking for a
+  // name when the article has none) and goes on only when the save succeeded.
+  void unsavedWorkIsAskedAbout() {
+    Click("按钮_新建页面");  // no article file
+    discarder_.reset();
+    const QString question = QStringLiteral("文章尚未保存，是否先保存？");
+    QStringList buttons = {QStringLiteral("保存"), QStringLiteral("不保存"),
+                           QStringLiteral("取消")};
+    buttons.sort();
+    const auto answered = [&](const QString& answer, const std::function<void()>& command) {
+      BoxAnswerer answerer(answer);
+      command();
+      [&] {
+        QVERIFY(answerer.Seen().has_value());
+        QCOMPARE(answerer.Seen()->text, question);
+        QStringList shown = answerer.Seen()->buttons;
+        shown.sort();
+        QCOMPARE(shown, buttons);
+        QCOMPARE(answerer.Seen()->default_button, QStringLiteral("保存"));
+      }();
+    };
+    const QString opened = Path(QStringLiteral("要打开的.html"));
+    WriteFile(opened, Bytes(Gbk("<p>另一篇</p>")));
+    const GbkText typed = Gbk("<p>没保存的文章</p>");
+    for (const char* command : {"按钮_新建页面", "按钮_打开网页", "按钮_退出程序"}) {
+      Bridge().SetEditorHtml(typed);
+      AnswerDialogs({opened});
+      answered(QStringLiteral("取消"), [&] { Click(command); });
+      QCOMPARE(Bridge().GetEditorHtml().value(), typed);
       QVERIFY(window_->isVisible());
-      QCOMPARE(Bridge().GetEditorHtml(), Gbk("<p>没保存的文章</p>"));
+      QVERIFY(requests_.empty());
     }
-    // Saved: no question.
-    AnswerDialogs({Path(QStringLiteral("退出前.html"))});
-    Click("按钮_保存网页");
+    // 保存 with a save dialog that is cancelled: nothing is lost either.
+    AnswerDialogs({std::nullopt});
+    answered(QStringLiteral("保存"), [&] { Click("按钮_新建页面"); });
+    QCOMPARE(requests_.size(), std::size_t{1});
+    QCOMPARE(Bridge().GetEditorHtml().value(), typed);
+    // 保存 into a file, then 新建 goes on.
+    const QString saved = Path(QStringLiteral("先保存.html"));
+    AnswerDialogs({saved});
+    answered(QStringLiteral("保存"), [&] { Click("按钮_新建页面"); });
+    QCOMPARE(ReadFile(saved), Bytes(typed));
+    QCOMPARE(Bridge().GetEditorHtml().value(), GbkText());
+    // 不保存 and 打开 opens the other file.
+    Bridge().SetEditorHtml(typed);
+    AnswerDialogs({opened});
+    answered(QStringLiteral("不保存"), [&] { Click("按钮_打开网页"); });
+    QCOMPARE(Bridge().GetEditorHtml().value(), Gbk("<p>另一篇</p>"));
+    // Just opened or saved: no question.
     {
       BoxAnswerer answerer;
-      QVERIFY(window_->close());
+      Click("按钮_新建页面");
       QVERIFY(!answerer.Seen().has_value());
-      window_->show();
-    }
-    // Changed again, and the answer is yes.
-    Bridge().SetEditorHtml(Gbk("<p>又改了</p>"));
-    {
-      BoxAnswerer answerer(QStringLiteral("是"));
-      QVERIFY(window_->close());
-      QVERIFY(answerer.Seen().has_value());
-      QVERIFY(!window_->isVisible());
-      window_->show();
     }
     // An empty editor has nothing to lose.
-    Click("按钮_新建页面");
     {
       BoxAnswerer answerer;
       QVERIFY(window_->close());
       QVERIFY(!answerer.Seen().has_value());
+      window_->show();
     }
+    // Changed again, and the answer is 不保存.
+    Bridge().SetEditorHtml(typed);
+    answered(QStringLiteral("不保存"), [&] { QVERIFY(window_->close()); });
+    QVERIFY(!window_->isVisible());
+    window_->show();
+    discarder_.emplace();
+  }
+
+  // While the browser does not answer, a read of a pane is an error: saving, rewriting and
+  // the link pass are refused with the reason, and no file is replaced by nothing.
+  void paneThatDoesNotAnswerRefusesTheCommands() {
+    const GbkText article = Gbk("<p>美丽的文章</p>");
+    Bridge().SetEditorHtml(article);
+    Bridge().ShowResultHtml(Gbk("<p>旧结果</p>"));
+    const QString path = Path(QStringLiteral("不能被清空.html"));
+    const QByteArray old_bytes = Bytes(Gbk("<p>原来的文件</p>"));
+    WriteFile(path, old_bytes);
+    // Keeps the pane's page busy for `busy_ms` while the bridge waits at most 300 ms.
+    const auto freeze = [&](QWebEngineView& pane, int busy_ms) {
+      pane.page()->runJavaScript(
+          QStringLiteral("{ const end = Date.now() + %1; while (Date.now() < end) {} }")
+              .arg(busy_ms),
+          QWebEngineScript::ApplicationWorld);
+    };
+    Bridge().SetTimeLimit(std::chrono::milliseconds(300));
+    const QString no_answer = QStringLiteral("浏览器在 0.3 秒内没有回应");
+    for (const int tab : {0, 1}) {
+      Tabs()->setCurrentIndex(tab);
+      freeze(tab == 0 ? window_->EditorPane() : window_->ResultPane(), 3000);
+      AnswerDialogs({path});
+      BoxAnswerer answerer;
+      Click("按钮_保存网页");
+      QVERIFY(answerer.Seen().has_value());
+      QCOMPARE(answerer.Seen()->text, QStringLiteral("无法保存文件：%1：无法读取%2：")
+                                              .arg(path, tab == 0 ? QStringLiteral("文章编辑区")
+                                                                  : QStringLiteral("伪原创区")) +
+                                          no_answer);
+      QCOMPARE(ReadFile(path), old_bytes);
+      QTest::qWait(3000);
+    }
+    Tabs()->setCurrentIndex(0);
+    for (const char* command : {"按钮_生成伪原创", "按钮_替换内容"}) {
+      freeze(window_->EditorPane(), 3000);
+      BoxAnswerer answerer;
+      Click(command);
+      QVERIFY(answerer.Seen().has_value());
+      QCOMPARE(answerer.Seen()->text, QStringLiteral("无法读取文章编辑区：") + no_answer);
+      QTest::qWait(3000);
+    }
+    Bridge().SetTimeLimit(std::chrono::seconds(60));
+    QCOMPARE(Tabs()->currentIndex(), 0);
+    QCOMPARE(Bridge().GetEditorHtml().value(), article);
+    QCOMPARE(Result(), DocumentWith(QStringLiteral("<p>旧结果</p>")));
+  }
+
+  // Rewrite, copy back, rewrite: the result does not grow, in either mode. The normal
+  // mode's <BR> between blocks, copied back, stays one break.
+  void roundTripThroughCopyBackDoesNotGrow() {
+    auto* mode = Control<QComboBox>("组合框_模式选择");
+    for (const int m : {0, 1}) {
+      mode->setCurrentIndex(m);
+      Bridge().SetEditorHtml(Gbk("<p>第一段很美丽。</p><p>第二段。</p><p>第三段。</p>"));
+      std::vector<GbkText> results;
+      for (int round = 0; round < 3; ++round) {
+        Click("按钮_生成伪原创");
+        results.push_back(Result());
+        Click("按钮_复制返回编辑");
+      }
+      const auto breaks = [](const GbkText& html) {
+        GbkText lower = html;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+        std::size_t count = 0;
+        for (std::size_t at = lower.find("<br>"); at != GbkText::npos;
+             at = lower.find("<br>", at + 1)) {
+          ++count;
+        }
+        return count;
+      };
+      // The normal mode writes a <BR> for each line break between blocks; the careful mode
+      // keeps an HTML article's breaks as white space.
+      QCOMPARE(breaks(results[0]), std::size_t{m == 0 ? 2u : 0u});
+      for (const GbkText& result : results) QCOMPARE(breaks(result), breaks(results[0]));
+      QCOMPARE(results[2].size(), results[1].size());
+    }
+    mode->setCurrentIndex(0);
   }
 };
 

@@ -1,19 +1,64 @@
 #include "panes.h"
 
+#include <QMenu>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <initializer_list>
+#include <vector>
 
 #include "clean_copy.h"
 
 namespace qinghe {
 namespace {
 
+bool IsWebScheme(const QString& scheme) {
+  return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+         scheme == QLatin1String("ws") || scheme == QLatin1String("wss") ||
+         scheme == QLatin1String("ftp");
+}
+
+// Blocks every request to a web server from a document that the program wrote or loaded
+// from the program directory (the editor page, a rewrite's result, the about page):
+// an article's pictures, styles, fonts, frames and media are not fetched. A web page the
+// program navigated to (the help page) loads as web pages do.
+class RemoteRequestBlocker : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    if (IsWebScheme(info.requestUrl().scheme()) && !IsWebScheme(info.firstPartyUrl().scheme())) {
+      info.block(true);
+    }
+  }
+};
+
+// The page actions a pane offers: editing and selecting, never navigation (back, forward,
+// reload, save page, view source, links).
+constexpr QWebEnginePage::WebAction kEditingActions[] = {
+    QWebEnginePage::Cut,      QWebEnginePage::Copy,
+    QWebEnginePage::Paste,    QWebEnginePage::SelectAll,
+    QWebEnginePage::Undo,     QWebEnginePage::Redo,
+    QWebEnginePage::Unselect, QWebEnginePage::PasteAndMatchStyle};
+
 // A page that goes only where the program sends it: its main frame accepts only the
-// navigations the program starts itself, and no frame follows a clicked link or a submitted
-// form. Console messages of the page are dropped (the program keeps no log).
+// navigations the program starts itself, no frame follows a clicked link or a submitted
+// form, and of its actions only the editing ones run. Console messages of the page are
+// dropped (the program keeps no log).
 class GuardedPage : public QWebEnginePage {
  public:
-  using QWebEnginePage::QWebEnginePage;
+  explicit GuardedPage(QObject* parent) : QWebEnginePage(parent) {
+    setUrlRequestInterceptor(new RemoteRequestBlocker(this));
+  }
+
+  void triggerAction(WebAction action, bool checked) override {
+    for (const WebAction editing : kEditingActions) {
+      if (action == editing) {
+        QWebEnginePage::triggerAction(action, checked);
+        return;
+      }
+    }
+  }
 
  protected:
   bool acceptNavigationRequest(const QUrl&, NavigationType type, bool is_main_frame) override {
@@ -40,6 +85,25 @@ class ResultPage : public GuardedPage {
   }
 };
 
+// Gives `view` a context menu of the program's own with `actions` of its page.
+void SetContextMenu(QWebEngineView* view,
+                    std::initializer_list<QWebEnginePage::WebAction> actions) {
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  const std::vector<QWebEnginePage::WebAction> offered(actions);
+  QObject::connect(view, &QWidget::customContextMenuRequested, view, [view, offered](QPoint at) {
+    QMenu menu(view);
+    menu.setObjectName(QStringLiteral("窗格菜单"));
+    for (const QWebEnginePage::WebAction action : offered) {
+      if (action == QWebEnginePage::NoWebAction) {
+        menu.addSeparator();
+      } else {
+        menu.addAction(view->page()->action(action));
+      }
+    }
+    menu.exec(view->mapToGlobal(at));
+  });
+}
+
 // Gives `view` its `page` with the settings of both panes; `page_script`: whether the page's
 // own script may run.
 QWebEngineView* SetUpPane(QWebEngineView* view, QWebEnginePage* page, bool page_script) {
@@ -57,12 +121,16 @@ QWebEngineView* SetUpPane(QWebEngineView* view, QWebEnginePage* page, bool page_
 
 QWebEngineView* CreateEditorPane(QWidget* parent) {
   auto* view = new QWebEngineView(parent);
-  return SetUpPane(view, new GuardedPage(view), true);
+  SetUpPane(view, new GuardedPage(view), true);
+  SetContextMenu(view, {QWebEnginePage::Cut, QWebEnginePage::Copy, QWebEnginePage::Paste,
+                        QWebEnginePage::NoWebAction, QWebEnginePage::SelectAll});
+  return view;
 }
 
 QWebEngineView* CreateResultPane(QWidget* parent) {
   auto* view = new QWebEngineView(parent);
   SetUpPane(view, new ResultPage(view), false);
+  SetContextMenu(view, {QWebEnginePage::Copy, QWebEnginePage::SelectAll});
   InstallMarkupCopyKeys(*view);
   return view;
 }

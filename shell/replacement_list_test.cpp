@@ -618,7 +618,7 @@ class ReplacementButtonsTest : public QObject {
   GbkText ApplyTo(const QString& article) {
     window_->Bridge().SetEditorHtml(Gbk(article.toStdString()));
     QTest::mouseClick(Control<PictureButton>("按钮_替换内容"), Qt::LeftButton);
-    return window_->Bridge().GetEditorHtml();
+    return window_->Bridge().GetEditorHtml().value();
   }
 
   QTemporaryDir program_dir_;
@@ -656,12 +656,19 @@ class ReplacementButtonsTest : public QObject {
       QCOMPARE(tabs->currentIndex(), 0);
       QVERIFY(!window_->IsBusy());
     }
-    // A second run wraps the linked text again; the page's HTML parser closes the outer
-    // link where the inner one begins, since links do not nest in HTML.
+    auto* figures = Control<QLabel>("标签_改动");
+    QVERIFY(figures->isVisible());
+    QCOMPARE(figures->text(), QStringLiteral("替换内容：替换 2 处"));
+    // A second run changes nothing more and says so.
+    const GbkText once = window_->Bridge().GetEditorHtml().value();
     QTest::mouseClick(Control<PictureButton>("按钮_替换内容"), Qt::LeftButton);
-    QCOMPARE(window_->Bridge().GetEditorHtml(),
-             Gbk("<p>SEO<a href=\"http://127.0.0.1:9/tag\" target=\"_blank\">网站</a><a "
-                 "href=\"http://127.0.0.1:9/tag\" target=\"_blank\">网站优化</a>，关闭</p>"));
+    QCOMPARE(window_->Bridge().GetEditorHtml().value(), once);
+    QCOMPARE(figures->text(), QStringLiteral("替换内容：替换 0 处"));
+    // Nothing inside a tag, a comment, a style or an existing link.
+    const QString markup = QStringLiteral(
+        "<p title=\"seo 优化\"><!-- seo --><a href=\"http://127.0.0.1:9/seo\">seo</a></p>"
+        "<style>.seo { color: red; }</style>");
+    QCOMPARE(ApplyTo(markup), Gbk(markup.toStdString()));
   }
 
   // The inserted link is inert in the editor pane: a click on it goes nowhere.
@@ -776,6 +783,7 @@ class ReplacementButtonsTest : public QObject {
     file.close();
     window_->Pages().Chooser().SetDialog(
         [&](QWidget*, const FileDialogRequest&) { return std::optional<QString>(path); });
+    const UnsavedWorkDiscarder discarder;  // the earlier tests' article goes
     QTest::mouseClick(Control<PictureButton>("按钮_打开网页"), Qt::LeftButton);
     QTest::mouseClick(Control<PictureButton>("按钮_替换内容"), Qt::LeftButton);
     QTest::mouseClick(Control<PictureButton>("按钮_保存网页"), Qt::LeftButton);

@@ -2,9 +2,13 @@
 // database.
 #pragma once
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -15,6 +19,7 @@
 #include "database_file.h"
 #include "gbk_literal.h"
 #include "gbk_text.h"
+#include "status.h"
 #include "synonyms.h"
 
 namespace qinghe {
@@ -27,6 +32,45 @@ T* FindControl(const QWidget& root, const char* name) {
   if (control == nullptr) qFatal("no control %s", name);
   return control;
 }
+
+}  // namespace qinghe
+
+namespace QTest {
+
+// QCOMPARE of a pane read (BrowserBridge) with the text expected: a failed read fails the
+// comparison with its reason.
+inline bool qCompare(const qinghe::Result<qinghe::GbkText>& actual, const qinghe::GbkText& expected,
+                     const char* actual_expression, const char* expected_expression,
+                     const char* file, int line) {
+  if (!actual.ok()) {
+    QTest::qFail(actual.status().message().c_str(), file, line);
+    return false;
+  }
+  return qCompare(actual.value(), expected, actual_expression, expected_expression, file, line);
+}
+
+}  // namespace QTest
+
+namespace qinghe {
+
+// While it lives, answers "不保存" to every question about unsaved work, so that tests
+// that are not about the question can replace the editor's article.
+class UnsavedWorkDiscarder : public QObject {
+ public:
+  UnsavedWorkDiscarder() {
+    connect(&poll_, &QTimer::timeout, this, [] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QStringLiteral("不保存")) button->click();
+      }
+    });
+    poll_.start(10);
+  }
+
+ private:
+  QTimer poll_;
+};
 
 // Runs `script` in the page's script world of the program (not the page's own) and waits
 // for its result.
