@@ -116,7 +116,7 @@ int RunLinks(const Args& args) {
   articles.jobs = 1;
   return ProcessArticles(kCommand, articles, [&]() -> Result<ArticleChange> {
     return ArticleChange(
-        [&](GbkText article, std::string&) { return ApplyLinkReplacements(cursor, article); });
+        [&](GbkText article, ExchangeReport*) { return ApplyLinkReplacements(cursor, article); });
   });
 }
 
