@@ -89,15 +89,20 @@ PY
 build/bin/qinghe-cli db build --synonyms "$work/pairs.txt" --out "$work/words.mdb" 2>/dev/null
 
 # Median and best wall-clock time of 15 runs of `qinghe-cli rewrite --db DB ARTICLE` in the
-# normal mode and in the careful mode (--careful), with the prepared copy of the list that
-# the first run leaves in the cache directory (here one of our own), and in the normal mode
-# without one (a cache directory that cannot exist: every run reads the database).
+# normal mode and in the careful mode (--careful), each without options and with all of
+# them (a traditional article, reversal, traditional output, shuffle), with the prepared
+# copy of the list that the first run leaves in the cache directory (here one of our
+# own), and in the normal mode without one (a cache directory that cannot exist: every
+# run reads the database).
 time_rewrite() {
   export XDG_CACHE_HOME="$work/cache"
   build/bin/qinghe-cli rewrite --db "$1" "$2" >/dev/null
   python3 - "$1" "$2" <<'PY'
 import os, statistics, subprocess, sys, time
-for label, extra, cache in (("normal ", [], None), ("careful", ["--careful"], None),
+every = ["--traditional", "--reverse", "--to-traditional", "--shuffle"]
+for label, extra, cache in (("normal              ", [], None), ("careful             ", ["--careful"], None),
+                            ("normal, all options ", every, None),
+                            ("careful, all options", ["--careful", *every], None),
                             ("normal, list read from the database", [], "/dev/null/none")):
     env = dict(os.environ, **({"XDG_CACHE_HOME": cache} if cache else {}))
     times = []

@@ -56,13 +56,14 @@ std::size_t CountArticleChars(std::string_view html) {
       std::count_if(chars.begin(), chars.end(), [](const CharInfo& c) { return c.counted; }));
 }
 
-ExchangeStats CompareExchange(std::string_view before, std::string_view after,
-                              std::vector<TextSpan>* changed_places,
-                              std::vector<TextSpan>* original_places) {
-  if (changed_places) changed_places->clear();
-  if (original_places) original_places->clear();
-  const std::vector<CharInfo> old_chars = Characters(before);
-  const std::vector<CharInfo> new_chars = Characters(after);
+namespace {
+
+// Walks `old_chars` and `new_chars` together as CompareExchange describes and calls
+// `on_stretch(begin, end, begin_after, end_after)` for each changed stretch: characters
+// [begin, end) of the old text became [begin_after, end_after) of the new one.
+template <typename OnStretch>
+void WalkChanges(const std::vector<CharInfo>& old_chars, const std::vector<CharInfo>& new_chars,
+                 OnStretch on_stretch) {
   const std::size_t old_size = old_chars.size(), new_size = new_chars.size();
   // True when two characters in a row agree from (i, j), or both texts end on the way.
   const auto agree = [&](std::size_t i, std::size_t j) {
@@ -72,41 +73,16 @@ ExchangeStats CompareExchange(std::string_view before, std::string_view after,
     }
     return true;
   };
-
-  ExchangeStats stats;
-  for (const CharInfo& c : old_chars) stats.text_chars += c.counted ? 1 : 0;
-  // The changed stretch being gathered: [begin, i) of `before` and [begin_after, j) of
-  // `after`, and whether it is empty in both (then nothing is pending).
+  // The changed stretch being gathered: [begin, i) of the old text and [begin_after, j) of
+  // the new one, and whether it is empty in both (then nothing is pending).
   std::size_t begin = 0, begin_after = 0;
   bool pending = false;
-  const auto offset_after = [&](std::size_t j) {
-    return j < new_size ? new_chars[j].offset : after.size();
-  };
-  const auto offset_before = [&](std::size_t i) {
-    return i < old_size ? old_chars[i].offset : before.size();
-  };
-  const auto close_stretch = [&](std::size_t end, std::size_t end_after) {
-    if (!pending) return;
-    pending = false;
-    std::size_t changed = 0;
-    for (std::size_t k = begin; k < end; ++k) changed += old_chars[k].counted ? 1 : 0;
-    const bool inserted_in_text = begin == end && ((begin < old_size && old_chars[begin].in_text) ||
-                                                   (begin > 0 && old_chars[begin - 1].in_text));
-    if (changed > 0 || inserted_in_text) {
-      ++stats.replacements;
-      if (changed_places && begin_after < end_after) {
-        changed_places->push_back({offset_after(begin_after), offset_after(end_after)});
-        if (original_places) original_places->push_back({offset_before(begin), offset_before(end)});
-      }
-    }
-    stats.changed_chars += changed;
-  };
-
   std::size_t i = 0, j = 0;
   while (i < old_size || j < new_size) {
     ProcessPendingEventsThrottled();
     if (i < old_size && j < new_size && old_chars[i].code == new_chars[j].code) {
-      close_stretch(i, j);
+      if (pending) on_stretch(begin, i, begin_after, j);
+      pending = false;
       ++i;
       ++j;
       continue;
@@ -132,8 +108,64 @@ ExchangeStats CompareExchange(std::string_view before, std::string_view after,
     i = next_i;
     j = next_j;
   }
-  close_stretch(i, j);
+  if (pending) on_stretch(begin, i, begin_after, j);
+}
+
+}  // namespace
+
+ExchangeStats CompareExchange(std::string_view before, std::string_view after,
+                              std::vector<TextSpan>* changed_places,
+                              std::vector<TextSpan>* original_places) {
+  if (changed_places) changed_places->clear();
+  if (original_places) original_places->clear();
+  const std::vector<CharInfo> old_chars = Characters(before);
+  const std::vector<CharInfo> new_chars = Characters(after);
+  const std::size_t old_size = old_chars.size(), new_size = new_chars.size();
+  const auto offset_after = [&](std::size_t j) {
+    return j < new_size ? new_chars[j].offset : after.size();
+  };
+  const auto offset_before = [&](std::size_t i) {
+    return i < old_size ? old_chars[i].offset : before.size();
+  };
+  ExchangeStats stats;
+  for (const CharInfo& c : old_chars) stats.text_chars += c.counted ? 1 : 0;
+  WalkChanges(
+      old_chars, new_chars,
+      [&](std::size_t begin, std::size_t end, std::size_t begin_after, std::size_t end_after) {
+        std::size_t changed = 0;
+        for (std::size_t k = begin; k < end; ++k) changed += old_chars[k].counted ? 1 : 0;
+        const bool inserted_in_text =
+            begin == end && ((begin < old_size && old_chars[begin].in_text) ||
+                             (begin > 0 && old_chars[begin - 1].in_text));
+        if (changed > 0 || inserted_in_text) {
+          ++stats.replacements;
+          if (changed_places && begin_after < end_after) {
+            changed_places->push_back({offset_after(begin_after), offset_after(end_after)});
+            if (original_places) {
+              original_places->push_back({offset_before(begin), offset_before(end)});
+            }
+          }
+        }
+        stats.changed_chars += changed;
+      });
   return stats;
+}
+
+std::vector<ChangedStretch> ChangedStretches(std::string_view before, std::string_view after) {
+  const std::vector<CharInfo> old_chars = Characters(before);
+  const std::vector<CharInfo> new_chars = Characters(after);
+  const auto offset = [](const std::vector<CharInfo>& chars, std::string_view text, std::size_t k) {
+    return k < chars.size() ? chars[k].offset : text.size();
+  };
+  std::vector<ChangedStretch> stretches;
+  WalkChanges(
+      old_chars, new_chars,
+      [&](std::size_t begin, std::size_t end, std::size_t begin_after, std::size_t end_after) {
+        stretches.push_back(
+            {{offset(old_chars, before, begin), offset(old_chars, before, end)},
+             {offset(new_chars, after, begin_after), offset(new_chars, after, end_after)}});
+      });
+  return stretches;
 }
 
 }  // namespace qinghe

@@ -44,4 +44,15 @@ ExchangeStats CompareExchange(std::string_view before, std::string_view after,
                               std::vector<TextSpan>* changed_places = nullptr,
                               std::vector<TextSpan>* original_places = nullptr);
 
+// A changed stretch of CompareExchange's walk: the bytes `before` of the first text became
+// the bytes `after` of the second.
+struct ChangedStretch {
+  TextSpan before;
+  TextSpan after;
+};
+
+// The changed stretches of `after` against `before`, found by CompareExchange's walk, in
+// order; between two of them (and before the first and after the last) the texts agree.
+std::vector<ChangedStretch> ChangedStretches(std::string_view before, std::string_view after);
+
 }  // namespace qinghe

@@ -37,6 +37,10 @@ struct FakeHost : RewriteHost {
   }
 };
 
+// The careful mode's conversion given to the stages: the character table, so that the
+// stages' order shows without OpenCC's dictionaries.
+Result<GbkText> TableConvert(std::string_view text, int mode) { return ConvertScript(text, mode); }
+
 MemoryCursor Words() {
   const auto row = [](const char* no, const char* a, const char* b) {
     return MemoryCursor::Row{{"no", no}, {"a", Unscramble(Gbk(a))}, {"b", Unscramble(Gbk(b))}};
@@ -47,7 +51,7 @@ MemoryCursor Words() {
 // The stages with the exchange over the word table of `words`.
 GbkText Rewrite(RewriteHost& host, MemoryCursor& words) {
   const Result<GbkText> result = RunRewriteStages(
-      host,
+      host, TableConvert,
       [&words](std::string_view text) -> Result<GbkText> { return ExchangeSynonyms(text, words); });
   EXPECT_TRUE(result.ok()) << result.status().message();
   return result.ok() ? *result : GbkText();
@@ -117,12 +121,80 @@ TEST(PipelineTest, TheCarefulModeRunsTheSameStages) {
   }
 }
 
+// The careful mode converts with the stage it is given (once to traditional, also when a
+// traditional article asks for traditional output) and keeps an HTML article's breaks; the
+// normal mode never calls that stage. A conversion that fails ends the rewrite.
+TEST(PipelineTest, TheCarefulModeConvertsWithItsOwnStage) {
+  struct Case {
+    int mode;
+    bool traditional, to_traditional;
+    std::vector<int> conversions;
+    const char* result;
+  };
+  const Case cases[] = {
+      {kCarefulMode, false, false, {}, "美丽<br>的花"},
+      {kCarefulMode, false, true, {4}, "美丽<br>的花|4"},
+      {kCarefulMode, true, false, {3, 4}, "美丽<br>的花|3|4"},
+      {kCarefulMode, true, true, {3, 4}, "美丽<br>的花|3|4"},
+      {kNormalMode, true, true, {}, "美丽<BR>的花"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.mode = c.mode;
+    host.simplified = !c.traditional;
+    host.traditional = c.traditional;
+    host.to_traditional = c.to_traditional;
+    host.article = Gbk("美丽<br>的花");
+    std::vector<int> conversions;
+    const Result<GbkText> result = RunRewriteStages(
+        host,
+        [&conversions](std::string_view text, int mode) -> Result<GbkText> {
+          conversions.push_back(mode);
+          return GbkText(text) + "|" + std::to_string(mode);
+        },
+        [](GbkText text) -> Result<GbkText> { return text; });
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(conversions, c.conversions) << c.result;
+    if (c.mode == kCarefulMode) {
+      EXPECT_EQ(*result, Gbk(c.result));
+    } else {
+      EXPECT_EQ(*result, ConvertScript(Gbk(c.result), 4));
+    }
+  }
+  FakeHost host;
+  host.mode = kCarefulMode;
+  host.to_traditional = true;
+  const Result<GbkText> failed = RunRewriteStages(
+      host,
+      [](std::string_view, int) -> Result<GbkText> {
+        return Status(ErrorCode::kNotFound, "cannot load OpenCC's conversion s2t.json");
+      },
+      [](GbkText text) -> Result<GbkText> { return text; });
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.status().message(), "cannot load OpenCC's conversion s2t.json");
+  EXPECT_EQ(host.asked.back(), "to_traditional");  // the shuffle is not asked about
+}
+
+// A traditional article in the careful mode keeps its own characters where the exchange
+// changed nothing; through the tables 麵 comes back as 面 and 為 as 爲.
+TEST(PipelineTest, TheCarefulModeKeepsATraditionalArticlesUnchangedCharacters) {
+  FakeHost host;
+  host.mode = kCarefulMode;
+  host.simplified = false;
+  host.traditional = true;
+  host.article = Gbk("<p title=\"麵\">美麗的麵，為人。</p>");
+  MemoryCursor words = Words();
+  EXPECT_EQ(Rewrite(host, words), Gbk("<p title=\"麵\">漂亮的麵，為人。</p>"));
+  host.mode = kNormalMode;
+  EXPECT_EQ(Rewrite(host, words), ConvertScript(Gbk("<p title=\"面\">漂亮的面，为人。</p>"), 4));
+}
+
 TEST(PipelineTest, OptionsAreReadWhenTheirStageIsReached) {
   FakeHost host;
   host.article = Gbk("美丽");
   // The user ticks 生成繁体 while the synonym stage runs: it takes effect in this run.
   const Result<GbkText> result =
-      RunRewriteStages(host, [&host](std::string_view text) -> Result<GbkText> {
+      RunRewriteStages(host, TableConvert, [&host](std::string_view text) -> Result<GbkText> {
         host.to_traditional = true;
         return GbkText(text);
       });
@@ -137,9 +209,10 @@ TEST(PipelineTest, AFailedSynonymStageEndsTheRewriteWithItsError) {
     host.traditional = traditional;
     host.article = Gbk("美丽");
     host.shuffle = true;
-    const Result<GbkText> result = RunRewriteStages(host, [](std::string_view) -> Result<GbkText> {
-      return Status(ErrorCode::kCorrupt, "words.mdb: table ck: no such table: ck");
-    });
+    const Result<GbkText> result =
+        RunRewriteStages(host, TableConvert, [](std::string_view) -> Result<GbkText> {
+          return Status(ErrorCode::kCorrupt, "words.mdb: table ck: no such table: ck");
+        });
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.status().message(), "words.mdb: table ck: no such table: ck");
     // No later stage asked for its option.

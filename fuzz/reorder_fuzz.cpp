@@ -1,12 +1,14 @@
 // Paragraph and sentence reordering: with a fixed seed a shuffle repeats itself exactly;
 // its order is a permutation of the sentences, and the result holds each sentence once,
 // followed by "。" and CR LF. The break normalisation, with and without reversing, runs on
-// any text.
+// any text. The careful mode's stages only move bytes of an article with markup: its
+// result holds the same bytes, and a shuffle with a fixed seed repeats itself.
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <vector>
 
+#include "article_structure.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "gbk_text.h"
@@ -38,5 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t bytes = 0;
   for (const GbkText& sentence : sentences) bytes += sentence.size() + 4;
   QINGHE_FUZZ_CHECK(first.size() == bytes);
+
+  const auto same_bytes = [&text](GbkText result) {
+    GbkText original = text;
+    std::sort(original.begin(), original.end());
+    std::sort(result.begin(), result.end());
+    return result == original;
+  };
+  if (HasMarkup(text)) {
+    QINGHE_FUZZ_CHECK(CarefulBreaks(text, false) == text);
+    QINGHE_FUZZ_CHECK(same_bytes(CarefulBreaks(text, true)));
+  } else {
+    CarefulBreaks(text, true);
+  }
+  RestartRandomSequence();
+  const GbkText careful = CarefulShuffleSentences(text);
+  QINGHE_FUZZ_CHECK(same_bytes(careful));
+  RestartRandomSequence();
+  QINGHE_FUZZ_CHECK(CarefulShuffleSentences(text) == careful);
   return 0;
 }

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev
   qt6-base-dev qt6-webengine-dev libgl-dev qt6-translations-l10n
-  opencc unicode-data python3 python3-pil
+  opencc libopencc-dev libopencc-data libgumbo-dev unicode-data python3 python3-pil
   libimecore-dev libfcitx5utils-dev libime-data-language-model
   fonts-noto-cjk xvfb xauth
 )

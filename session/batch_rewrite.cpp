@@ -164,7 +164,8 @@ Result<BatchSummary> RunArticleBatch(const BatchOptions& options, const WorkerFa
   return run.Summary();
 }
 
-GbkText WithCrLf(GbkText text) {
+GbkText AsRead(const RewriteOptions& options, GbkText text) {
+  if (options.mode == kCarefulMode) return text;
   if (text.find('\r') != GbkText::npos || text.find('\n') == GbkText::npos) return text;
   GbkText out;
   out.reserve(text.size() + text.size() / 16);
@@ -195,7 +196,7 @@ Result<ArticleChange> RewriteWorkers::MakeWorker() {
   }
   return ArticleChange([this, session](GbkText article, ExchangeReport* report) {
     if (restart_random_) RestartRandomSequence();
-    OptionsHost host(options_, WithCrLf(std::move(article)));
+    OptionsHost host(options_, AsRead(options_, std::move(article)));
     return session->Rewrite(host, report);
   });
 }

@@ -103,12 +103,14 @@ class OptionsHost final : public RewriteHost {
   GbkText article_;
 };
 
-// Line breaks of a file written on Linux (LF only, no CR anywhere) as CR LF, as the window's
-// editor gives them.
-GbkText WithCrLf(GbkText text);
+// The article of a file as the rewrite reads it, as the window's editor gives it: in the
+// careful mode as it stands (an HTML file's line breaks are the white space they are, a plain
+// text's stand as they are); in the others with the line breaks of a file written on Linux (LF
+// only, no CR anywhere) as CR LF.
+GbkText AsRead(const RewriteOptions& options, GbkText text);
 
 // The workers of a rewrite batch: each opens its own session on the database file `db`,
-// protects `protected_words` besides the stored ones, and rewrites each article (WithCrLf)
+// protects `protected_words` besides the stored ones, and rewrites each article (AsRead)
 // through an OptionsHost over `options`. With `restart_random` the random sequence restarts
 // before each file, so that with a fixed tick source each file's shuffle depends only on
 // the seed and the file. The sessions live as long as this object.

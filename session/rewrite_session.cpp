@@ -236,11 +236,8 @@ class ConversionWatch final : public RewriteHost {
   bool ShuffleSentences() override { return host_.ShuffleSentences(); }
   GbkText ReadArticle() override { return host_.ReadArticle(); }
 
-  // `text` converted as the rewrite's result was after the synonym stage.
-  GbkText AsResult(GbkText text) const {
-    for (int i = 0; i < conversions_; ++i) text = ConvertScript(text, 4);
-    return text;
-  }
+  // How often the rewrite converted to traditional script after the synonym stage.
+  int Conversions() const { return conversions_; }
 
  private:
   RewriteHost& host_;
@@ -273,6 +270,16 @@ std::vector<ExchangeReport::Place> RewriteSession::PlacesOf(
   return places;
 }
 
+Result<GbkText> RewriteSession::ConvertByPhrase(std::string_view text, int mode) {
+  std::unique_ptr<PhraseConverter>& converter = mode == 3 ? to_simplified_ : to_traditional_;
+  if (!converter) {
+    Result<std::unique_ptr<PhraseConverter>> opened = PhraseConverter::Open(mode);
+    if (!opened.ok()) return opened.status();
+    converter = std::move(opened).value();
+  }
+  return converter->Convert(text);
+}
+
 Result<GbkText> RewriteSession::Rewrite(RewriteHost& outer_host, ExchangeReport* report) {
   if (report) {
     const bool mark = report->mark;
@@ -284,8 +291,13 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& outer_host, ExchangeReport*
   // With a report, the article is kept to compare the result with.
   ArticleKeeper keeper(host);
   RewriteHost& asked = report ? static_cast<RewriteHost&>(keeper) : host;
-  Result<GbkText> result = RunRewriteStages(asked, [&](GbkText text) -> Result<GbkText> {
+  const ScriptStage convert = [this](std::string_view text, int mode) {
+    return ConvertByPhrase(text, mode);
+  };
+  bool careful_run = false;
+  Result<GbkText> result = RunRewriteStages(asked, convert, [&](GbkText text) -> Result<GbkText> {
     const bool careful = host.ModeSelection() == kCarefulMode;
+    careful_run = careful;
     if (Status status = PrepareWords(careful); !status.ok()) return status;
     const bool mark = report && report->mark && !HasMarkBytes(text);
     std::vector<TextSpan> places, originals;
@@ -313,10 +325,22 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& outer_host, ExchangeReport*
   });
   if (!result.ok()) return result;
   if (marked) {
+    // The words of each place in the script of the result: the careful mode converts a
+    // traditional article's result once, by phrase; the normal mode once for each
+    // conversion it made.
+    const auto as_result = [&](GbkText text) {
+      if (careful_run) {
+        if (host.Conversions() == 0) return text;
+        Result<GbkText> converted = ConvertByPhrase(text, 4);
+        return converted.ok() ? std::move(converted).value() : text;
+      }
+      for (int i = 0; i < host.Conversions(); ++i) text = ConvertScript(text, 4);
+      return text;
+    };
     for (ExchangeReport::Place& place : report->places) {
-      place.original = host.AsResult(std::move(place.original));
-      place.written = host.AsResult(std::move(place.written));
-      for (GbkText& choice : place.choices) choice = host.AsResult(std::move(choice));
+      place.original = as_result(std::move(place.original));
+      place.written = as_result(std::move(place.written));
+      for (GbkText& choice : place.choices) choice = as_result(std::move(choice));
     }
     report->marked = std::move(result).value();
     result = RemoveMarks(report->marked);

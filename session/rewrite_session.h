@@ -11,6 +11,7 @@
 #include "database.h"
 #include "exchange_stats.h"
 #include "gbk_text.h"
+#include "phrase_convert.h"
 #include "pipeline.h"
 #include "protected_words.h"
 #include "similarity.h"
@@ -57,7 +58,8 @@ std::string FiguresText(const ExchangeReport& report);
 // mode's exchanger is built from the pairs, the rules, every protected word and the word
 // model (WordModel::kDefaultPath, or the file that the environment variable
 // QINGHE_WORD_MODEL names; none when it is empty or the file cannot be read) once and kept
-// until a list changes. Used by one thread at a time.
+// until a list changes; its conversions by phrase are loaded when a rewrite first needs
+// them and kept for the session. Used by one thread at a time.
 class RewriteSession {
  public:
   // Opens the database file `path` with the build's password; the error names the file
@@ -70,8 +72,8 @@ class RewriteSession {
   // Runs the rewrite stages for `host`, which supplies the article and the options (each
   // asked for when its stage is reached), and returns the text to show. The synonym stage
   // asks for the mode: kCarefulMode exchanges with the careful exchanger, any other mode
-  // with ExchangeIndexed; in both, protected words stay as they are. Fills `report` when
-  // given.
+  // with ExchangeIndexed; in both, protected words stay as they are. The careful mode
+  // converts script with PhraseConverter. Fills `report` when given.
   Result<GbkText> Rewrite(RewriteHost& host, ExchangeReport* report = nullptr);
 
   // The word pairs of table "ck" in the order the exchange applies them.
@@ -107,6 +109,8 @@ class RewriteSession {
   // Makes sure the pairs, the protected words and what is built from them (the careful
   // exchanger only when `careful`) are current.
   Status PrepareWords(bool careful);
+  // The careful mode's conversion (mode 3 or 4), loading its converter on first use.
+  Result<GbkText> ConvertByPhrase(std::string_view text, int mode);
 
   std::string path_;
   // Device and inode of the file that the connection opened; empty when the path named
@@ -126,6 +130,9 @@ class RewriteSession {
   // Built from the lists above when first needed; null when a list has changed since.
   std::unique_ptr<ProtectedWords> protected_;
   std::unique_ptr<CarefulExchanger> careful_;
+  // The careful mode's conversions, by mode (3: to simplified, 4: to traditional).
+  std::unique_ptr<PhraseConverter> to_simplified_;
+  std::unique_ptr<PhraseConverter> to_traditional_;
 };
 
 }  // namespace qinghe

@@ -1183,8 +1183,56 @@ class MainWindowTest : public QObject {
     Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
     window_->Bridge().ShowResultHtml(std::string(from_cli.constData(), from_cli.size()));
     QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), from_window);
-    // Only the normal mode rewrites the attribute value.
-    QCOMPARE(from_cli.contains(ConvertScript(Gbk("title=\"美丽\""), 4).c_str()), mode == 1);
+    // Only the normal mode rewrites the attribute value; the careful mode leaves markup as it
+    // stands, also when it converts the script.
+    QVERIFY(!from_cli.contains(ConvertScript(Gbk("title=\"美丽\""), 4).c_str()));
+    QCOMPARE(from_cli.contains(Gbk("title=\"美丽\"").c_str()), mode == 1);
+  }
+
+  // The careful mode with every combination of the options, the shuffle with one seed: the
+  // window and qinghe-cli --careful give the same bytes.
+  void carefulWindowAndCommandLineAgreeOnEveryOption_data() {
+    QTest::addColumn<int>("options");
+    for (int options = 0; options < 16; ++options) {
+      QTest::newRow(QByteArray::number(options).constData()) << options;
+    }
+  }
+  void carefulWindowAndCommandLineAgreeOnEveryOption() {
+    QFETCH(int, options);
+    const bool traditional = options & 1, reverse = options & 2, output_traditional = options & 4,
+               shuffle = options & 8;
+    SetOptions(traditional, reverse, output_traditional, shuffle);
+    Control<QComboBox>("组合框_模式选择")->setCurrentIndex(1);
+    const GbkText article =
+        Gbk("<h1>标题很美丽</h1>\n<p title=\"美丽\">第一段很美丽。头发很快乐。</p>\n"
+            "<p>第二段<strong>很<em>快乐</em></strong>。<a href=\"x\">这只猫</a>。</p>\n"
+            "<h2>小节</h2>\n<ul><li>一。</li><li>二。三。</li></ul>");
+    window_->Bridge().SetEditorHtml(article);
+    const GbkText read = window_->Bridge().GetEditorHtml();
+    QStringList flags{
+        QStringLiteral("rewrite"), QStringLiteral("--careful"),
+        QStringLiteral("--seed"),  QStringLiteral("7"),
+        QStringLiteral("--db"),    program_dir_.filePath(QString::fromLatin1(kDatabaseFileName))};
+    if (traditional) flags << QStringLiteral("--traditional");
+    if (reverse) flags << QStringLiteral("--reverse");
+    if (output_traditional) flags << QStringLiteral("--to-traditional");
+    if (shuffle) flags << QStringLiteral("--shuffle");
+    QProcess cli;
+    cli.start(qEnvironmentVariable("QINGHE_BIN_DIR") + QStringLiteral("/qinghe-cli"), flags);
+    QVERIFY(cli.waitForStarted());
+    cli.write(read.data(), static_cast<qint64>(read.size()));
+    cli.closeWriteChannel();
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitCode(), 0);
+    const QByteArray from_cli = cli.readAllStandardOutput();
+    QVERIFY(from_cli.contains(Gbk("title=\"美丽\"").c_str()));
+    SetTickSource([] { return 7u; });
+    RestartRandomSequence();
+    const GbkText from_window = Rewrite(article);
+    SetTickSource(nullptr);
+    Control<QComboBox>("组合框_模式选择")->setCurrentIndex(0);
+    window_->Bridge().ShowResultHtml(std::string(from_cli.constData(), from_cli.size()));
+    QCOMPARE(window_->Bridge().GetPaneOuterHtml(window_->ResultPane()), from_window);
   }
 
   // Every way an article could run a script, in the editor pane and, after a rewrite, in
