@@ -115,7 +115,7 @@ int RunLinks(const Args& args) {
   ArticleFiles articles = parsed->articles.files;
   articles.jobs = 1;
   return ProcessArticles(kCommand, articles, [&]() -> Result<ArticleChange> {
-    return ArticleChange([&](GbkText article, std::string& note) {
+    return ArticleChange([&](GbkText article, ExchangeReport*, std::string& note) {
       int replaced = 0;
       Result<GbkText> result = ApplyLinkReplacements(cursor, article, &replaced);
       // How many places, as a progress line does: -q leaves it out.

@@ -1,8 +1,6 @@
 // qinghe-cli rewrite: the window's rewrite on files and folders, through the same session.
 #include <charconv>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,7 +10,6 @@
 #include "commands.h"
 #include "database.h"
 #include "file_io.h"
-#include "rewrite_session.h"
 
 namespace qinghe::cli {
 namespace {
@@ -26,42 +23,6 @@ struct RewriteArgs {
   std::string protect_file;
   std::optional<std::uint32_t> seed;
 };
-
-// The options of the window, given once on the command line, and one article, which is
-// handed over (not copied) when the rewrite reads it: a host serves one rewrite.
-class FileHost final : public RewriteHost {
- public:
-  FileHost(const RewriteArgs& args, GbkText article) : args_(args), article_(std::move(article)) {}
-  bool SimplifiedChecked() override { return !args_.traditional; }
-  bool TraditionalChecked() override { return args_.traditional; }
-  int ModeSelection() override { return args_.careful ? kCarefulMode : kNormalMode; }
-  bool ReverseParagraphs() override { return args_.reverse; }
-  bool OutputTraditional() override { return args_.to_traditional; }
-  bool ShuffleSentences() override { return args_.shuffle; }
-  GbkText ReadArticle() override { return std::move(article_); }
-
- private:
-  const RewriteArgs& args_;
-  GbkText article_;
-};
-
-// Line breaks of a file written on Linux (LF only, no CR anywhere) as CR LF.
-GbkText WithCrLf(GbkText text) {
-  if (text.find('\r') != GbkText::npos || text.find('\n') == GbkText::npos) return text;
-  GbkText out;
-  out.reserve(text.size() + text.size() / 16);
-  for (const char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
-  return out;
-}
-
-// The article as the rewrite reads it: the careful mode takes an HTML file's line breaks
-// for the white space they are, and a plain text's as they stand.
-GbkText AsRead(const RewriteArgs& args, GbkText text) {
-  return args.careful ? text : WithCrLf(std::move(text));
-}
 
 std::optional<RewriteArgs> Parse(const Args& args, int& status) {
   RewriteArgs parsed;
@@ -160,31 +121,19 @@ int RunRewrite(const Args& args) {
     }
     protected_words = std::move(read).value();
   }
+  RewriteOptions rewrite;
+  rewrite.simplified = !options.traditional;
+  rewrite.traditional = options.traditional;
+  rewrite.mode = options.careful ? kCarefulMode : kNormalMode;
+  rewrite.reverse = options.reverse;
+  rewrite.to_traditional = options.to_traditional;
+  rewrite.shuffle = options.shuffle;
   // Each worker has its own session (connection, cursor, word pairs).
-  std::mutex sessions_lock;
-  std::vector<std::unique_ptr<RewriteSession>> sessions;
-  const WorkerFactory make_worker = [&]() -> Result<ArticleChange> {
-    Result<std::unique_ptr<RewriteSession>> opened = RewriteSession::Open(options.articles.db);
-    if (!opened.ok()) return opened.status().WithContext("cannot open the word database");
-    RewriteSession* session = opened->get();
-    session->SetSessionProtectedWords(protected_words);
-    {
-      const std::lock_guard lock(sessions_lock);
-      sessions.push_back(std::move(opened).value());
-    }
-    return ArticleChange(
-        [session, &options](GbkText article, std::string& note) -> Result<GbkText> {
-          // With a seed, each file's shuffle depends only on the seed and the file.
-          if (options.seed) RestartRandomSequence();
-          FileHost host(options, AsRead(options, std::move(article)));
-          if (!options.stats) return session->Rewrite(host);
-          ExchangeReport report;
-          Result<GbkText> result = session->Rewrite(host, &report);
-          if (result.ok()) note = FiguresText(report);
-          return result;
-        });
-  };
-  return ProcessArticles(kCommand, options.articles.files, make_worker);
+  RewriteWorkers workers(options.articles.db, rewrite, std::move(protected_words),
+                         options.seed.has_value());
+  ArticleFiles files = options.articles.files;
+  files.reports = options.stats;
+  return ProcessArticles(kCommand, files, workers.Factory());
 }
 
 }  // namespace qinghe::cli

@@ -292,6 +292,7 @@ void MainWindow::CreateSettingsMenu() {
                                             &MainWindow::CheckForUpdateOnRequest);
   settings_menu_->addSeparator();
   settings_menu_->addAction(QStringLiteral("保护词设置…"), this, &MainWindow::EditProtectedWords);
+  settings_menu_->addAction(QStringLiteral("批量改写…"), this, &MainWindow::RewriteFolder);
   mark_changes_ = settings_menu_->addAction(QStringLiteral("标出改动"));
   mark_changes_->setCheckable(true);
   connect(mark_changes_, &QAction::toggled, this,
@@ -378,7 +379,8 @@ void MainWindow::RegisterTooltips() {
   minimise_->setToolTip(QStringLiteral("最小化"));
   back_to_editor_->setToolTip(QStringLiteral("返回继续编辑（Ctrl+Tab）"));
   copy_back_->setToolTip(QStringLiteral("复制返回继续编辑"));
-  settings_->setToolTip(QStringLiteral("设置：在线升级、保护词、标出改动、在线帮助（F1）、关于"));
+  settings_->setToolTip(
+      QStringLiteral("设置：在线升级、保护词、批量改写、标出改动、在线帮助（F1）、关于"));
   // The bottom bar.
   make_replace_->setToolTip(
       QStringLiteral("制作替换：编辑替换列表（把文章中的词换成别的词或链接）"));
@@ -586,6 +588,38 @@ void MainWindow::EditProtectedWords() {
       !status.ok()) {
     ShowError(status);
   }
+}
+
+void MainWindow::RewriteFolder() {
+  const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
+  if (!busy || !session_) return;
+  const std::optional<BatchFolders> folders = batch_folders_(this);
+  if (!folders) return;
+  const QString title = QStringLiteral("批量改写");
+  switch (PlaceOfOutput(*folders)) {
+    case FolderPlace::kSame:
+      ShowMessageBox(QMessageBox::Warning, title,
+                     QStringLiteral("输出文件夹不能是文章文件夹本身：改写的结果不会写在原文上。"));
+      return;
+    case FolderPlace::kInside:
+      if (!AskYesNo(this, title,
+                    QStringLiteral("输出文件夹在文章文件夹之内，查找文章时会跳过它。是否继续？"))) {
+        return;
+      }
+      break;
+    case FolderPlace::kApart:
+      break;
+  }
+  // The options as they stand now: the batch's workers never read the controls.
+  RewriteOptions options;
+  options.simplified = simplified_->isChecked();
+  options.traditional = traditional_->isChecked();
+  options.mode = mode_->currentIndex();
+  options.reverse = reverse_->isChecked();
+  options.to_traditional = output_traditional_->isChecked();
+  options.shuffle = shuffle_->isChecked();
+  BatchRewriteDialog dialog(session_->Path(), options, *folders, this);
+  dialog.exec();
 }
 
 void MainWindow::ShowSettingsMenu() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "batch_dialog.h"
 #include "browser_bridge.h"
 #include "busy_guard.h"
 #include "http_request.h"
@@ -119,6 +120,12 @@ class MainWindow : public QWidget {
   void ShowSettingsMenu();
   // "保护词设置…": edits the stored protected words in a modal dialog.
   void EditProtectedWords();
+  // "批量改写…": asks for a folder of articles and an output folder (BatchFolderDialog),
+  // refuses an output folder that is the folder of articles and asks before using one inside
+  // it (which the search for articles then leaves out), and runs the batch with the options
+  // the controls hold now, in a modal BatchRewriteDialog.
+  void RewriteFolder();
+  void SetBatchFolderDialog(BatchFolderDialog dialog) { batch_folders_ = std::move(dialog); }
   void CheckForUpdateOnRequest();
   bool IsCheckingForUpdate() const { return checking_update_; }
   void ShowHelpPage();
@@ -204,6 +211,7 @@ class MainWindow : public QWidget {
   // The help page being loaded; empty when no help page load is pending.
   QUrl pending_help_;
   bool checking_update_ = false;
+  BatchFolderDialog batch_folders_ = ShowBatchFolderDialog;
 
   std::unique_ptr<RewriteSession> session_;
   std::unique_ptr<BrowserBridge> bridge_;

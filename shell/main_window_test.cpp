@@ -953,7 +953,7 @@ class MainWindowTest : public QObject {
       menu->close();
     });
     QTest::mouseClick(Control<PictureButton>("按钮_设置"), Qt::LeftButton);
-    QCOMPARE(entries, QStringLiteral("在线升级|-|保护词设置…|标出改动|-|在线帮助|关于|"));
+    QCOMPARE(entries, QStringLiteral("在线升级|-|保护词设置…|批量改写…|标出改动|-|在线帮助|关于|"));
     QCOMPARE(position, QPoint(545, 29));
   }
 

@@ -11,6 +11,9 @@
 // scale (QT_SCALE_FACTOR).
 // qinghe-screenshot --review: the same in the careful mode with "标出改动" ticked, after a
 // click on the first exchanged word, whose review menu stays open.
+// qinghe-screenshot --batch FOLDER OUTPUT_FOLDER: the window after the rewrite, then
+// 批量改写 of FOLDER and its subfolders into OUTPUT_FOLDER, whose dialog stays open with
+// its summary until the program is ended.
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -50,13 +53,16 @@ int main(int argc, char** argv) {
   const bool review = argc == 2 && std::strcmp(argv[1], "--review") == 0;
   const bool careful_marked =
       review || (argc == 3 && std::strcmp(argv[1], "--careful-marked") == 0);
-  const bool stay = review || (argc >= 2 && std::strcmp(argv[1], "--stay") == 0);
-  const QStringList size =
-      stay && argc == 3 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x')) : QStringList();
-  if (argc != 2 && !careful_marked && size.size() != 2) {
+  const bool batch = argc == 4 && std::strcmp(argv[1], "--batch") == 0;
+  const bool stay = review || batch || (argc >= 2 && std::strcmp(argv[1], "--stay") == 0);
+  const QStringList size = stay && !batch && argc == 3
+                               ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x'))
+                               : QStringList();
+  if (argc != 2 && !careful_marked && size.size() != 2 && !batch) {
     std::fprintf(stderr,
                  "usage: qinghe-screenshot OUTPUT.png | --save-dialog |"
-                 " --careful-marked OUTPUT.png | --stay [WIDTHxHEIGHT] | --review\n");
+                 " --careful-marked OUTPUT.png | --stay [WIDTHxHEIGHT] | --review |"
+                 " --batch FOLDER OUTPUT_FOLDER\n");
     return 2;
   }
   const bool save_dialog = std::strcmp(argv[1], "--save-dialog") == 0;
@@ -127,6 +133,12 @@ int main(int argc, char** argv) {
         QApplication::sendEvent(inside, &click);
       }
     }
+  }
+  if (batch) {
+    const qinghe::BatchFolders folders{QString::fromLocal8Bit(argv[2]),
+                                       QString::fromLocal8Bit(argv[3]), true};
+    window.SetBatchFolderDialog([folders](QWidget*) { return folders; });
+    QTimer::singleShot(0, &window, &qinghe::MainWindow::RewriteFolder);
   }
   if (stay) return QApplication::exec();
 

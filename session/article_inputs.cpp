@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace qinghe::cli {
+namespace qinghe {
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,4 +71,4 @@ Result<std::vector<ArticleInput>> ExpandArticleInputs(const std::vector<std::str
   return inputs;
 }
 
-}  // namespace qinghe::cli
+}  // namespace qinghe

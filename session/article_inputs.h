@@ -7,7 +7,7 @@
 
 #include "status.h"
 
-namespace qinghe::cli {
+namespace qinghe {
 
 // One article file and the name of its result in the output folder.
 struct ArticleInput {
@@ -27,4 +27,4 @@ Result<std::vector<ArticleInput>> ExpandArticleInputs(const std::vector<std::str
 // True when `path` names a folder (so that it needs an output folder).
 bool IsFolder(const std::string& path);
 
-}  // namespace qinghe::cli
+}  // namespace qinghe
