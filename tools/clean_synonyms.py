@@ -58,8 +58,8 @@ The counts per reason go to standard error.
 
 Counts for segment-dict 2.3.210, pangu.synonym.txt, with synonym_review.tsv:
     input pairs                       4282
-    kept                              1745
-    added by the review                145  (1890 pairs written)
+    kept                              1744
+    added by the review                144  (1888 pairs written)
     dropped, repeated or reversed      677
     dropped, ASCII character            30
     dropped, single character           12
@@ -69,18 +69,18 @@ Counts for segment-dict 2.3.210, pangu.synonym.txt, with synonym_review.tsv:
     dropped, empty word                  0
     dropped, control character           0
     dropped, reviewed: wrong-sense     684
-    dropped, reviewed: archaic         408
+    dropped, reviewed: archaic         409
     dropped, reviewed: dialect          23
     dropped, reviewed: colloquial       50
     dropped, reviewed: variant         526
     dropped, reviewed: chain            50
     dropped, reviewed: other            70
-    moved, written rule or kept term    38
-    moved, often inside longer words   866
+    moved, written rule or kept term    40
+    moved, often inside longer words   862
     moved, word in an earlier pair      82
     plain pairs                        904
-    careful rules                     1989
-    kept terms                        9552
+    careful rules                     1982
+    kept terms                        9536
 """
 
 import argparse
