@@ -175,6 +175,42 @@ std::string ToUtf8(UConverter* converter, std::string_view text) {
 constexpr float kVeto = 2.25F;
 constexpr float kTie = 1.0F;
 
+// The stretches of `text` between a quotation mark “ 「 『 《 and its closing mark ” 」 』 》
+// (marks included), when the closing mark follows within kMaxQuoted bytes: titles and
+// quoted names, which stay as written. Ascending and disjoint; an opening mark without its
+// closing mark keeps nothing.
+constexpr std::size_t kMaxQuoted = 160;
+
+std::vector<TextSpan> QuotedStretches(std::string_view text) {
+  static constexpr std::pair<std::string_view, std::string_view> kMarks[] = {
+      {"\xA1\xB0", "\xA1\xB1"},  // “ ”
+      {"\xA1\xB8", "\xA1\xB9"},  // 「 」
+      {"\xA1\xBA", "\xA1\xBB"},  // 『 』
+      {"\xA1\xB6", "\xA1\xB7"},  // 《 》
+  };
+  std::vector<TextSpan> stretches;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t length = std::max<std::size_t>(CharLengthAt(text, pos), 1);
+    std::size_t end = pos + length;
+    if (length == 2) {
+      for (const auto& [open, close] : kMarks) {
+        if (text.substr(pos, 2) != open) continue;
+        for (std::size_t at = end; at < text.size() && at - pos <= kMaxQuoted;
+             at += std::max<std::size_t>(CharLengthAt(text, at), 1)) {
+          if (text.substr(at, 2) == close) {
+            stretches.push_back({pos, at + 2});
+            end = at + 2;
+            break;
+          }
+        }
+        break;
+      }
+    }
+    pos = end;
+  }
+  return stretches;
+}
+
 bool IsSentenceEnd(std::string_view run, std::size_t pos) {
   const std::string_view c = run.substr(pos, 2);
   return c == "\xA1\xA3" || c == "\xA3\xA1" || c == "\xA3\xBF" || c == "\xA3\xBB";
@@ -264,6 +300,8 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
   std::vector<std::pair<std::size_t, std::int32_t>> sentence;
   std::vector<std::int32_t> fitting;
   std::vector<float> scores;
+  const std::vector<TextSpan> quoted = QuotedStretches(text);
+  std::size_t quote = 0;  // the first quoted stretch that may reach the current piece
   for (const HtmlPiece& piece : SplitHtml(text)) {
     ProcessPendingEventsThrottled();
     const std::string_view run = text.substr(piece.begin, piece.end - piece.begin);
@@ -273,8 +311,15 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
     }
     places.clear();
     if (!protected_.Empty()) places = protected_.Places(run);
+    bool kept_terms = false;  // places beyond the protected words, so a merge is needed
+    for (; quote < quoted.size() && quoted[quote].end <= piece.begin; ++quote) {
+    }
+    for (std::size_t q = quote; q < quoted.size() && quoted[q].begin < piece.end; ++q) {
+      places.push_back({std::max(quoted[q].begin, piece.begin) - piece.begin,
+                        std::min(quoted[q].end, piece.end) - piece.begin});
+      kept_terms = true;
+    }
     candidates.clear();
-    bool kept_terms = false;
     words_.ForEachMatch(run, [&](std::size_t begin, std::size_t end, std::size_t id) {
       if (entries_[id].kept_term) {
         places.push_back({begin, end});
@@ -284,7 +329,8 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
       }
     });
     if (kept_terms) {
-      // The places of protected words and kept terms, merged into disjoint ascending spans.
+      // The places of protected words, quoted stretches and kept terms, merged into
+      // disjoint ascending spans.
       std::sort(places.begin(), places.end(),
                 [](const TextSpan& x, const TextSpan& y) { return x.begin < y.begin; });
       std::size_t merged = 0;

@@ -58,8 +58,8 @@ The counts per reason go to standard error.
 
 Counts for segment-dict 2.3.210, pangu.synonym.txt, with synonym_review.tsv:
     input pairs                       4282
-    kept                              1848
-    added by the review                184  (2032 pairs written)
+    kept                              1744
+    added by the review                144  (1888 pairs written)
     dropped, repeated or reversed      677
     dropped, ASCII character            30
     dropped, single character           12
@@ -68,19 +68,19 @@ Counts for segment-dict 2.3.210, pangu.synonym.txt, with synonym_review.tsv:
     dropped, codecs disagree             0
     dropped, empty word                  0
     dropped, control character           0
-    dropped, reviewed: wrong-sense     608
-    dropped, reviewed: archaic         391
+    dropped, reviewed: wrong-sense     684
+    dropped, reviewed: archaic         409
     dropped, reviewed: dialect          23
-    dropped, reviewed: colloquial       41
-    dropped, reviewed: variant         525
+    dropped, reviewed: colloquial       50
+    dropped, reviewed: variant         526
     dropped, reviewed: chain            50
     dropped, reviewed: other            70
-    moved, written rule or kept term    41
-    moved, often inside longer words   903
-    moved, word in an earlier pair      95
-    plain pairs                        993
-    careful rules                     2106
-    kept terms                       10809
+    moved, written rule or kept term    40
+    moved, often inside longer words   862
+    moved, word in an earlier pair      82
+    plain pairs                        904
+    careful rules                     1982
+    kept terms                        9536
 """
 
 import argparse
