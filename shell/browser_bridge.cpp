@@ -72,6 +72,24 @@ const char kEditorHtmlScript[] =
 QString ToPane(const GbkText& text) { return GbkToQString(text); }
 GbkText FromPane(const QVariant& text) { return QStringToGbk(text.toString()); }
 
+// A function of a document and a text's length: gives the document, when the text is very
+// long (16 M characters and more), a style sheet of the bridge's own that lets the browser
+// skip the layout of every block out of view: a 50 MB article otherwise keeps the browser
+// laying it out for minutes before it answers anything. Shorter texts are shown exactly as
+// written, without it (on a 1 MB article of many small blocks the sheet kept the browser
+// busy for more than a minute). The sheet is adopted, not written into the document, so no
+// read of a pane contains it.
+const char kLongTextStyleFunction[] =
+    "(function(doc, length) {"
+    "  if (length < 16777216) { doc.adoptedStyleSheets = []; return; }"
+    "  const sheet = new doc.defaultView.CSSStyleSheet();"
+    "  sheet.replaceSync(':is(address, article, aside, blockquote, details, dialog, div, dl, '"
+    "    + 'fieldset, figure, footer, form, h1, h2, h3, h4, h5, h6, header, li, main, nav, ol, '"
+    "    + 'p, pre, section, table, tr, ul) '"
+    "    + '{ content-visibility: auto; contain-intrinsic-size: auto 3em; }');"
+    "  doc.adoptedStyleSheets = [sheet];"
+    "})";
+
 // The error of a read of `pane` that got no answer in `time_limit`.
 Status NoAnswer(const QString& pane, std::chrono::milliseconds time_limit) {
   const double seconds = static_cast<double>(time_limit.count()) / 1000.0;
@@ -127,9 +145,10 @@ Result<GbkText> BrowserBridge::GetEditorHtml() {
 
 void BrowserBridge::SetEditorHtml(const GbkText& html) {
   RunScript(editor_,
-            QStringLiteral("(function(text) { try { frames[0].document.body.innerHTML = text; }"
-                           " catch (e) {} return true; })(%1)")
-                .arg(ScriptString(ToPane(html))));
+            QStringLiteral("(function(text) { try { const doc = frames[0].document;"
+                           " %1(doc, text.length); doc.body.innerHTML = text; }"
+                           " catch (e) {} return true; })(%2)")
+                .arg(QString::fromLatin1(kLongTextStyleFunction), ScriptString(ToPane(html))));
 }
 
 Result<GbkText> BrowserBridge::GetPaneOuterHtml(QWebEngineView& pane) {
@@ -158,9 +177,11 @@ void BrowserBridge::LoadBlankResultPage() {
 
 void BrowserBridge::ShowResultHtml(const GbkText& html) {
   LoadBlankResultPage();
-  RunScript(result_, QStringLiteral("(function(text) { document.open(); document.write(text);"
-                                    " document.close(); return true; })(%1)")
-                         .arg(ScriptString(ToPane(html))));
+  RunScript(result_,
+            QStringLiteral("(function(text) { document.open(); document.write(text);"
+                           " document.close(); %1(document, text.length); return true;"
+                           " })(%2)")
+                .arg(QString::fromLatin1(kLongTextStyleFunction), ScriptString(ToPane(html))));
 }
 
 }  // namespace qinghe

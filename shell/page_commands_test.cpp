@@ -1003,6 +1003,52 @@ class PageCommandsTest : public QObject {
     QCOMPARE(Result(), DocumentWith(QStringLiteral("<p>旧结果</p>")));
   }
 
+  // A big article (1.5 MB of headings, paragraphs and lists) opens, saves from both
+  // tabs, rewrites and copies back whole within the bridge's usual time limit, and no style
+  // that the panes use to show it ends up in a file.
+  void bigArticleSavesWhole() {
+    QString body;
+    for (int block = 0; body.size() < 1'200'000; ++block) {
+      body += QStringLiteral(
+                  "<div class=\"part\"><h2>第%1节</h2><p>这是一段很美丽的文字，"
+                  "<b>粗体</b>和<a href=\"#n%1\">链接</a>都在其中。</p>"
+                  "<ul><li>甲</li><li>乙</li></ul></div>")
+                  .arg(block);
+    }
+    const QString path = Path(QStringLiteral("大文章.html"));
+    WriteFile(path, Bytes(Gbk(body.toStdString())));
+    QVERIFY(QFileInfo(path).size() > 1'400'000);
+    AnswerDialogs({path});
+    Click("按钮_打开网页");
+    const GbkText article = Bridge().GetEditorHtml().value();
+    QVERIFY(article.size() > 1'400'000);
+    QVERIFY(!window_->Pages().HasUnsavedArticle());
+
+    const QString saved = Path(QStringLiteral("大文章-另存.html"));
+    AnswerDialogs({saved});
+    Click("按钮_保存网页");
+    QCOMPARE(ReadFile(saved), Bytes(article));
+
+    Click("按钮_生成伪原创");
+    QCOMPARE(Tabs()->currentIndex(), 1);
+    const GbkText result = Result();
+    QVERIFY(result.size() > article.size());
+    QVERIFY(result.find(Gbk("漂亮")) != GbkText::npos);
+    const QString saved_result = Path(QStringLiteral("大文章-结果.html"));
+    AnswerDialogs({saved_result});
+    Click("按钮_保存网页");
+    QCOMPARE(ReadFile(saved_result), Bytes(result));
+    for (const QString& file : {saved, saved_result}) {
+      QVERIFY(!ReadFile(file).contains("content-visibility"));
+    }
+
+    Click("按钮_复制返回编辑");
+    const GbkText copied_back = Bridge().GetEditorHtml().value();
+    QVERIFY(copied_back.find(Gbk("漂亮")) != GbkText::npos);
+    QVERIFY(copied_back.size() >= result.size() / 2);
+    Click("按钮_新建页面");
+  }
+
   // Rewrite, copy back, rewrite: the result does not grow, in either mode. The normal
   // mode's <BR> between blocks, copied back, stays one break.
   void roundTripThroughCopyBackDoesNotGrow() {
