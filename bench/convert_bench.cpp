@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cp936.h"
-#include "gbk_text.h"
-#include "script_convert.h"
+#include "base/gbk_text.h"
+#include "codepage/cp936.h"
+#include "engine/script_convert.h"
 
 namespace qinghe {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "careful_exchange.h"
-#include "exchange_inputs.h"
-#include "synonyms.h"
+#include "bench/exchange_inputs.h"
+#include "engine/careful_exchange.h"
+#include "engine/synonyms.h"
 
 namespace qinghe {
 namespace {

@@ -4,7 +4,7 @@
 //   exchange_inputs han-article KB ASCII ROWS SINGLE_PERCENT
 //                                                     an article for that list, code page 936
 //   exchange_inputs article KB                        an article of the shipped words
-#include "exchange_inputs.h"
+#include "bench/exchange_inputs.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cp936.h"
-#include "synonyms.h"
+#include "codepage/cp936.h"
+#include "engine/synonyms.h"
 
 namespace qinghe {
 

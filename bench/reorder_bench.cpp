@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "reorder.h"
+#include "engine/reorder.h"
 
 namespace qinghe {
 namespace {

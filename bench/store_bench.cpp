@@ -9,9 +9,11 @@
 #include <map>
 #include <random>
 
-#include "database.h"
-#include "database_file.h"
-#include "synonyms.h"
+#include "base/scramble.h"
+#include "engine/synonyms.h"
+#include "store/database.h"
+#include "store/database_file.h"
+#include "store/record_cursor.h"
 
 namespace qinghe {
 namespace {

@@ -1,10 +1,10 @@
-#include "article_files.h"
+#include "cli/article_files.h"
 
 #include <iostream>
 
-#include "article_inputs.h"
-#include "database.h"
-#include "file_io.h"
+#include "fileio/file_io.h"
+#include "session/article_inputs.h"
+#include "store/database.h"
 
 namespace qinghe::cli {
 

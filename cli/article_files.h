@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "batch_rewrite.h"
-#include "commands.h"
-#include "status.h"
+#include "base/status.h"
+#include "cli/commands.h"
+#include "session/batch_rewrite.h"
 
 namespace qinghe::cli {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "commands.h"
+#include "cli/commands.h"
 
 namespace qinghe::cli {
 

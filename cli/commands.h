@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "article_codec.h"
-#include "gbk_text.h"
-#include "status.h"
-#include "text_encoding.h"
+#include "base/gbk_text.h"
+#include "base/status.h"
+#include "codepage/text_encoding.h"
+#include "session/article_codec.h"
 
 namespace qinghe::cli {
 

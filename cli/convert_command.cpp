@@ -1,10 +1,10 @@
 // qinghe-cli convert: script conversion of one article.
 #include <iostream>
 
-#include "commands.h"
-#include "file_io.h"
-#include "gbk_text.h"
-#include "script_convert.h"
+#include "base/gbk_text.h"
+#include "cli/commands.h"
+#include "engine/script_convert.h"
+#include "fileio/file_io.h"
 
 namespace qinghe::cli {
 

@@ -5,13 +5,13 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "careful_rules.h"
-#include "commands.h"
-#include "cp936.h"
-#include "database.h"
-#include "database_file.h"
-#include "file_io.h"
-#include "synonyms.h"
+#include "base/scramble.h"
+#include "cli/commands.h"
+#include "codepage/cp936.h"
+#include "engine/careful_rules.h"
+#include "fileio/file_io.h"
+#include "store/database.h"
+#include "store/database_file.h"
 
 namespace qinghe::cli {
 namespace {

@@ -17,11 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "database.h"
-#include "gbk_literal.h"
-#include "run_cli.h"
-#include "synonyms.h"
-#include "temp_dir_test.h"
+#include "base/scramble.h"
+#include "engine/synonyms.h"
+#include "store/database.h"
+#include "store/record_cursor.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/run_cli.h"
+#include "testsupport/temp_dir_test.h"
 
 namespace qinghe {
 namespace {

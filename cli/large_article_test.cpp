@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "run_cli.h"
-#include "temp_dir_test.h"
+#include "testsupport/run_cli.h"
+#include "testsupport/temp_dir_test.h"
 
 namespace qinghe {
 namespace {

@@ -3,13 +3,14 @@
 #include <iostream>
 #include <optional>
 
-#include "article_files.h"
-#include "commands.h"
-#include "database.h"
-#include "file_io.h"
-#include "link_pass.h"
-#include "replacement_list.h"
-#include "replacement_tsv.h"
+#include "cli/article_files.h"
+#include "cli/commands.h"
+#include "fileio/file_io.h"
+#include "linkreplace/link_pass.h"
+#include "linkreplace/replacement_list.h"
+#include "linkreplace/replacement_tsv.h"
+#include "store/database.h"
+#include "store/record_cursor.h"
 
 namespace qinghe::cli {
 namespace {

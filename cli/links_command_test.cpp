@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "gbk_literal.h"
-#include "run_cli.h"
-#include "store_test_util.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/run_cli.h"
+#include "testsupport/store_test_util.h"
 
 namespace qinghe {
 namespace {

@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "commands.h"
-#include "file_io.h"
+#include "cli/commands.h"
+#include "fileio/file_io.h"
 #include "qinghe_version.h"
 
 namespace {

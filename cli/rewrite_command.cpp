@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "article_files.h"
-#include "commands.h"
-#include "database.h"
-#include "file_io.h"
+#include "cli/article_files.h"
+#include "cli/commands.h"
+#include "fileio/file_io.h"
+#include "store/database.h"
 
 namespace qinghe::cli {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "gbk_literal.h"
-#include "run_cli.h"
-#include "script_convert.h"
-#include "temp_dir_test.h"
+#include "engine/script_convert.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/run_cli.h"
+#include "testsupport/temp_dir_test.h"
 
 namespace qinghe {
 namespace {

@@ -1,4 +1,4 @@
-#include "text_encoding.h"
+#include "codepage/text_encoding.h"
 
 #include <iconv.h>
 

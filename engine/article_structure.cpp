@@ -1,4 +1,4 @@
-#include "article_structure.h"
+#include "engine/article_structure.h"
 
 #include <gumbo.h>
 
@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "gbk_text.h"
-#include "html_pieces.h"
+#include "base/gbk_text.h"
+#include "engine/html_pieces.h"
 
 namespace qinghe {
 namespace {

@@ -1,4 +1,4 @@
-#include "careful_exchange.h"
+#include "engine/careful_exchange.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "html_pieces.h"
+#include "engine/html_pieces.h"
 
 namespace qinghe {
 namespace {

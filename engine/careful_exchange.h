@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "careful_rules.h"
-#include "exchange_stats.h"
-#include "gbk_text.h"
-#include "protected_words.h"
-#include "synonyms.h"
-#include "word_automaton.h"
-#include "word_model.h"
+#include "base/gbk_text.h"
+#include "engine/careful_rules.h"
+#include "engine/exchange_stats.h"
+#include "engine/protected_words.h"
+#include "engine/synonyms.h"
+#include "engine/word_automaton.h"
+#include "engine/word_model.h"
 
 namespace qinghe {
 

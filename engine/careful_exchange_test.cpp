@@ -1,10 +1,10 @@
-#include "careful_exchange.h"
+#include "engine/careful_exchange.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "gbk_literal.h"
+#include "testsupport/gbk_literal.h"
 
 namespace qinghe {
 namespace {

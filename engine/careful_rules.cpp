@@ -1,4 +1,4 @@
-#include "careful_rules.h"
+#include "engine/careful_rules.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gbk_text.h"
-#include "status.h"
+#include "base/gbk_text.h"
+#include "base/status.h"
 
 namespace qinghe {
 

@@ -1,4 +1,4 @@
-#include "careful_rules.h"
+#include "engine/careful_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <sstream>
 #include <thread>
 
-#include "careful_exchange.h"
-#include "gbk_literal.h"
+#include "engine/careful_exchange.h"
+#include "testsupport/gbk_literal.h"
 
 namespace qinghe {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "article_structure.h"
-#include "exchange_marks.h"
-#include "gbk_literal.h"
-#include "phrase_convert.h"
-#include "reorder.h"
+#include "engine/article_structure.h"
+#include "engine/exchange_marks.h"
+#include "engine/phrase_convert.h"
+#include "engine/reorder.h"
+#include "testsupport/gbk_literal.h"
 
 namespace qinghe {
 namespace {

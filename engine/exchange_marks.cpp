@@ -1,10 +1,10 @@
-#include "exchange_marks.h"
+#include "engine/exchange_marks.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string>
 
-#include "html_pieces.h"
+#include "engine/html_pieces.h"
 
 namespace qinghe {
 namespace {

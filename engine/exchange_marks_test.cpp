@@ -1,8 +1,8 @@
-#include "exchange_marks.h"
+#include "engine/exchange_marks.h"
 
 #include <gtest/gtest.h>
 
-#include "gbk_literal.h"
+#include "testsupport/gbk_literal.h"
 
 namespace qinghe {
 namespace {

@@ -1,11 +1,11 @@
-#include "exchange_stats.h"
+#include "engine/exchange_stats.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "gbk_text.h"
-#include "html_pieces.h"
+#include "base/gbk_text.h"
+#include "engine/html_pieces.h"
 
 namespace qinghe {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "word_automaton.h"
+#include "engine/word_automaton.h"
 
 namespace qinghe {
 

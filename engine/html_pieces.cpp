@@ -1,6 +1,6 @@
-#include "html_pieces.h"
+#include "engine/html_pieces.h"
 
-#include "gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace qinghe {
 namespace {

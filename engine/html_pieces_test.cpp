@@ -1,11 +1,11 @@
-#include "html_pieces.h"
+#include "engine/html_pieces.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace qinghe {
 namespace {

@@ -1,4 +1,4 @@
-#include "phrase_convert.h"
+#include "engine/phrase_convert.h"
 
 #include <opencc.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cp936.h"
-#include "exchange_marks.h"
-#include "html_pieces.h"
-#include "script_convert.h"
+#include "codepage/cp936.h"
+#include "engine/exchange_marks.h"
+#include "engine/html_pieces.h"
+#include "engine/script_convert.h"
 
 namespace qinghe {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "gbk_text.h"
-#include "status.h"
+#include "base/gbk_text.h"
+#include "base/status.h"
 
 namespace qinghe {
 

@@ -1,11 +1,11 @@
-#include "pipeline.h"
+#include "engine/pipeline.h"
 
 #include <algorithm>
 
-#include "exchange_stats.h"
-#include "html_pieces.h"
-#include "reorder.h"
-#include "script_convert.h"
+#include "engine/exchange_stats.h"
+#include "engine/html_pieces.h"
+#include "engine/reorder.h"
+#include "engine/script_convert.h"
 
 namespace qinghe {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string_view>
 
-#include "gbk_text.h"
-#include "status.h"
+#include "base/gbk_text.h"
+#include "base/status.h"
 
 namespace qinghe {
 

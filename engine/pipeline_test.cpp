@@ -1,11 +1,12 @@
-#include "pipeline.h"
+#include "engine/pipeline.h"
 
 #include <gtest/gtest.h>
 
-#include "gbk_literal.h"
-#include "memory_cursor.h"
-#include "script_convert.h"
-#include "synonyms.h"
+#include "base/scramble.h"
+#include "engine/script_convert.h"
+#include "engine/synonyms.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/memory_cursor.h"
 
 namespace qinghe {
 namespace {

@@ -1,4 +1,4 @@
-#include "protected_words.h"
+#include "engine/protected_words.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gbk_text.h"
-#include "word_automaton.h"
+#include "base/gbk_text.h"
+#include "engine/word_automaton.h"
 
 namespace qinghe {
 

@@ -1,9 +1,9 @@
-#include "protected_words.h"
+#include "engine/protected_words.h"
 
 #include <gtest/gtest.h>
 
-#include "gbk_literal.h"
-#include "synonyms.h"
+#include "engine/synonyms.h"
+#include "testsupport/gbk_literal.h"
 
 namespace qinghe {
 namespace {

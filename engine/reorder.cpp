@@ -1,8 +1,8 @@
-#include "reorder.h"
+#include "engine/reorder.h"
 
 #include <algorithm>
 
-#include "article_structure.h"
+#include "engine/article_structure.h"
 
 namespace qinghe {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace qinghe {
 

@@ -1,11 +1,11 @@
-#include "reorder.h"
+#include "engine/reorder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "gbk_literal.h"
+#include "testsupport/gbk_literal.h"
 
 namespace qinghe {
 namespace {

@@ -1,6 +1,6 @@
-#include "script_convert.h"
+#include "engine/script_convert.h"
 
-#include "convert_tables.h"
+#include "engine/convert_tables.h"
 
 namespace qinghe {
 

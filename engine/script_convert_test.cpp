@@ -1,4 +1,4 @@
-#include "script_convert.h"
+#include "engine/script_convert.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "convert_tables.h"
-#include "gbk_literal.h"
+#include "engine/convert_tables.h"
+#include "testsupport/gbk_literal.h"
 
 namespace qinghe {
 namespace {

@@ -1,4 +1,4 @@
-#include "similarity.h"
+#include "engine/similarity.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gbk_text.h"
-#include "html_pieces.h"
+#include "base/gbk_text.h"
+#include "engine/html_pieces.h"
 
 namespace qinghe {
 namespace {

@@ -1,10 +1,10 @@
-#include "similarity.h"
+#include "engine/similarity.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "gbk_literal.h"
+#include "testsupport/gbk_literal.h"
 
 namespace qinghe {
 namespace {

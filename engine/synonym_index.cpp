@@ -1,4 +1,4 @@
-#include "synonym_index.h"
+#include "engine/synonym_index.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "synonyms.h"
+#include "engine/synonyms.h"
 
 namespace qinghe {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace qinghe {
 

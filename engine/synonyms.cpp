@@ -1,29 +1,24 @@
-#include "synonyms.h"
+#include "engine/synonyms.h"
 
 #include <algorithm>
 
-#include "synonym_index.h"
+#include "base/scramble.h"
+#include "base/tables.h"
+#include "engine/synonym_index.h"
 
 namespace qinghe {
 
-GbkText Unscramble(std::string_view text) {
-  GbkText out(text.substr(0, text.find(static_cast<char>(kScrambleKey))));
-  for (char& byte : out) byte = static_cast<char>(static_cast<unsigned char>(byte) ^ kScrambleKey);
-  ProcessPendingEventsThrottled();
-  return out;
-}
-
 std::vector<SynonymPair> ReadSynonymPairs(CursorReader& cursor) {
   cursor.CloseTable();
-  cursor.OpenTable("ck");
+  cursor.OpenTable(tables::kSynonyms);
   const int count = cursor.RecordCount();
   cursor.MoveToFirst();
   std::vector<SynonymPair> pairs;
   pairs.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (int i = 1; i <= count; ++i) {
-    cursor.FindRecord(ConcatText({"no=", IntToText(i)}));
-    GbkText a = Unscramble(cursor.ReadText("a"));
-    GbkText b = Unscramble(cursor.ReadText("b"));
+    cursor.FindRecord(tables::Condition(tables::kSynonymNumber, i));
+    GbkText a = Unscramble(cursor.ReadText(tables::kSynonymWordA));
+    GbkText b = Unscramble(cursor.ReadText(tables::kSynonymWordB));
     pairs.emplace_back(std::move(a), std::move(b));
   }
   return pairs;

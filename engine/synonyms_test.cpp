@@ -1,26 +1,17 @@
-#include "synonyms.h"
+#include "engine/synonyms.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "gbk_literal.h"
-#include "memory_cursor.h"
-#include "synonym_index.h"
+#include "engine/synonym_index.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/memory_cursor.h"
 
 namespace qinghe {
 namespace {
 
 GbkText Scramble(std::string_view plain) { return Unscramble(plain); }
-
-TEST(UnscrambleTest, XorsWithTheKeyAndStopsAtTheKeyByte) {
-  EXPECT_EQ(Unscramble(""), "");
-  const GbkText plain = Gbk("美丽abc");
-  EXPECT_NE(Scramble(plain), plain);
-  EXPECT_EQ(Unscramble(Scramble(plain)), plain);
-  const char key = static_cast<char>(kScrambleKey);
-  EXPECT_EQ(Unscramble(std::string{'\x5E', '\x5D', key, '\x5C'}), "AB");
-}
 
 struct SwapCase {
   const char* name;

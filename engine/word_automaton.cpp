@@ -1,4 +1,4 @@
-#include "word_automaton.h"
+#include "engine/word_automaton.h"
 
 #include <utility>
 

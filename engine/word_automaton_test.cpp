@@ -1,4 +1,4 @@
-#include "word_automaton.h"
+#include "engine/word_automaton.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <tuple>
 
-#include "gbk_literal.h"
+#include "testsupport/gbk_literal.h"
 
 namespace qinghe {
 namespace {

@@ -1,4 +1,4 @@
-#include "word_model.h"
+#include "engine/word_model.h"
 
 #include <libime/core/languagemodel.h>
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "cp936.h"
-#include "fuzz_check.h"
-#include "text_encoding.h"
+#include "codepage/cp936.h"
+#include "codepage/text_encoding.h"
+#include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qinghe;

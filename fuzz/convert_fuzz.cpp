@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "gbk_text.h"
-#include "html_pieces.h"
-#include "phrase_convert.h"
-#include "script_convert.h"
+#include "base/gbk_text.h"
+#include "engine/html_pieces.h"
+#include "engine/phrase_convert.h"
+#include "engine/script_convert.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "fuzz_input.h"
-#include "synonym_index.h"
-#include "synonyms.h"
+#include "engine/synonym_index.h"
+#include "engine/synonyms.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
 

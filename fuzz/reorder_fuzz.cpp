@@ -8,11 +8,11 @@
 #include <numeric>
 #include <vector>
 
-#include "article_structure.h"
-#include "fuzz_check.h"
-#include "fuzz_input.h"
-#include "gbk_text.h"
-#include "reorder.h"
+#include "base/gbk_text.h"
+#include "engine/article_structure.h"
+#include "engine/reorder.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qinghe;

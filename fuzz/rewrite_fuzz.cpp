@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "cp936.h"
-#include "database.h"
-#include "database_file.h"
-#include "fuzz_check.h"
-#include "rewrite_session.h"
+#include "codepage/cp936.h"
+#include "fuzz/fuzz_check.h"
+#include "session/rewrite_session.h"
+#include "store/database.h"
+#include "store/database_file.h"
 
 namespace {
 

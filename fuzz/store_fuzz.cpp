@@ -11,9 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "database.h"
-#include "fuzz_check.h"
-#include "rewrite_session.h"
+#include "fuzz/fuzz_check.h"
+#include "session/rewrite_session.h"
+#include "store/database.h"
+#include "store/record_cursor.h"
 
 namespace {
 

@@ -1,4 +1,7 @@
-#include "link_pass.h"
+#include "linkreplace/link_pass.h"
+
+#include "base/tables.h"
+#include "store/record_cursor.h"
 
 namespace qinghe {
 namespace {
@@ -135,15 +138,16 @@ GbkText ApplyLinkRecord(std::string_view html, std::string_view find, std::strin
 Result<GbkText> ApplyLinkReplacements(RecordCursor& cursor, std::string_view article,
                                       int* replaced) {
   cursor.CloseTable();
-  if (!cursor.OpenTable("th")) return cursor.LastStatus();
+  if (!cursor.OpenTable(tables::kReplacements)) return cursor.LastStatus();
   const int count = cursor.RecordCount();
   cursor.MoveToFirst();
   GbkText text(article);
   int places = 0;
   for (int i = 0; i < count; ++i) {
-    if (cursor.ReadBool("d")) {
-      text = ApplyLinkRecord(text, cursor.ReadText("a"), cursor.ReadText("b"), cursor.ReadText("c"),
-                             &places);
+    if (cursor.ReadBool(tables::kReplacementEnabled)) {
+      text = ApplyLinkRecord(text, cursor.ReadText(tables::kReplacementFind),
+                             cursor.ReadText(tables::kReplacementText),
+                             cursor.ReadText(tables::kReplacementLink), &places);
     }
     cursor.MoveToNext();
   }

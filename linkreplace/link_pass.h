@@ -4,9 +4,10 @@
 
 #include <string_view>
 
-#include "database.h"
-#include "gbk_text.h"
-#include "status.h"
+#include "base/gbk_text.h"
+#include "base/status.h"
+#include "store/database.h"
+#include "store/record_cursor.h"
 
 namespace qinghe {
 

@@ -1,10 +1,10 @@
 // The pass on a real database file; the cases of the replacement rules themselves run
 // through qinghe-cli links (cli/links_command_test.cpp).
-#include "link_pass.h"
+#include "linkreplace/link_pass.h"
 
-#include "gbk_literal.h"
-#include "replacement_list.h"
-#include "store_test_util.h"
+#include "linkreplace/replacement_list.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/store_test_util.h"
 
 namespace qinghe {
 namespace {

@@ -1,6 +1,9 @@
-#include "replacement_list.h"
+#include "linkreplace/replacement_list.h"
 
 #include <string>
+
+#include "base/tables.h"
+#include "store/record_cursor.h"
 
 namespace qinghe {
 namespace {
@@ -8,15 +11,16 @@ namespace {
 // The record `id` made current, searching from the first record.
 Status FindReplacement(RecordCursor& cursor, std::int32_t id) {
   cursor.MoveToFirst();
-  if (!cursor.FindRecord("id=" + IntToText(id))) {
+  if (!cursor.FindRecord(tables::Condition(tables::kReplacementId, id))) {
     return {ErrorCode::kNotFound, "table th: no record with id " + std::to_string(id)};
   }
   return {};
 }
 
 Replacement CurrentReplacement(RecordCursor& cursor) {
-  return {cursor.ReadInteger("id"), cursor.ReadText("a"), cursor.ReadText("b"),
-          cursor.ReadText("c"), cursor.ReadBool("d")};
+  return {cursor.ReadInteger(tables::kReplacementId), cursor.ReadText(tables::kReplacementFind),
+          cursor.ReadText(tables::kReplacementText), cursor.ReadText(tables::kReplacementLink),
+          cursor.ReadBool(tables::kReplacementEnabled)};
 }
 
 // The store's reason for a failed step; a step that failed without one (the table is not
@@ -28,15 +32,16 @@ Status StoreFailure(RecordCursor& cursor, const char* what) {
 
 bool WriteTexts(RecordCursor& cursor, std::string_view find, std::string_view replacement,
                 std::string_view link) {
-  return cursor.WriteText("a", find) && cursor.WriteText("b", replacement) &&
-         cursor.WriteText("c", link);
+  return cursor.WriteText(tables::kReplacementFind, find) &&
+         cursor.WriteText(tables::kReplacementText, replacement) &&
+         cursor.WriteText(tables::kReplacementLink, link);
 }
 
 }  // namespace
 
 Result<std::vector<Replacement>> ReadReplacements(RecordCursor& cursor) {
   cursor.CloseTable();
-  if (!cursor.OpenTable("th")) return cursor.LastStatus();
+  if (!cursor.OpenTable(tables::kReplacements)) return cursor.LastStatus();
   const int count = cursor.RecordCount();
   std::vector<Replacement> records;
   records.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
@@ -53,7 +58,7 @@ Result<Replacement> AddReplacement(RecordCursor& cursor, const Replacement& reco
   // Written while the new record is pending as a whole, so that one store keeps all of it
   // or none: a failed store drops the new record and the writes with it.
   if (!WriteTexts(cursor, record.find, record.replacement, record.link) ||
-      !cursor.WriteBool("d", record.enabled)) {
+      !cursor.WriteBool(tables::kReplacementEnabled, record.enabled)) {
     const Status failed = StoreFailure(cursor, "missing field");
     cursor.DeleteRecord();  // drops the record that was never stored
     return failed;
@@ -89,10 +94,11 @@ Status SetAllReplacementsEnabled(RecordCursor& cursor, const std::vector<std::in
   cursor.MoveToFirst();
   for (const std::int32_t id : ids) {
     // The records come in stored order, so each search goes on from the one before.
-    if (!cursor.FindRecord("id=" + IntToText(id))) {
+    if (!cursor.FindRecord(tables::Condition(tables::kReplacementId, id))) {
       return {ErrorCode::kNotFound, "table th: no record with id " + std::to_string(id)};
     }
-    if (!cursor.WriteBool("d", enabled)) return StoreFailure(cursor, "missing field d");
+    if (!cursor.WriteBool(tables::kReplacementEnabled, enabled))
+      return StoreFailure(cursor, "missing field d");
     if (!cursor.SaveRecord()) return StoreFailure(cursor, "cannot store the record");
   }
   return {};
@@ -101,7 +107,7 @@ Status SetAllReplacementsEnabled(RecordCursor& cursor, const std::vector<std::in
 Status AppendReplacements(DatabaseConnection& connection, RecordCursor& cursor,
                           const std::vector<Replacement>& records) {
   cursor.CloseTable();
-  if (!cursor.OpenTable("th")) return cursor.LastStatus();
+  if (!cursor.OpenTable(tables::kReplacements)) return cursor.LastStatus();
   const Status status = connection.RunAsOne([&]() -> Status {
     for (const Replacement& record : records) {
       if (Result<Replacement> added = AddReplacement(cursor, record); !added.ok()) {

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "database.h"
-#include "gbk_text.h"
-#include "status.h"
+#include "base/gbk_text.h"
+#include "base/status.h"
+#include "store/database.h"
+#include "store/record_cursor.h"
 
 namespace qinghe {
 

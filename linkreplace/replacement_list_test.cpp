@@ -1,10 +1,10 @@
 // The replacement list's record operations on real database files, with failures of the
 // store brought about in the file itself (a trigger that refuses, a record deleted by
 // another connection).
-#include "replacement_list.h"
+#include "linkreplace/replacement_list.h"
 
-#include "gbk_literal.h"
-#include "store_test_util.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/store_test_util.h"
 
 namespace qinghe {
 namespace {

@@ -1,9 +1,9 @@
-#include "replacement_tsv.h"
+#include "linkreplace/replacement_tsv.h"
 
 #include <charconv>
 
-#include "cp936.h"
-#include "text_encoding.h"
+#include "codepage/cp936.h"
+#include "codepage/text_encoding.h"
 
 namespace qinghe {
 namespace {

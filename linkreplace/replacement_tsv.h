@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "replacement_list.h"
-#include "status.h"
+#include "base/status.h"
+#include "linkreplace/replacement_list.h"
 
 namespace qinghe {
 

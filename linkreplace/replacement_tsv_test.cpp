@@ -1,9 +1,9 @@
-#include "replacement_tsv.h"
+#include "linkreplace/replacement_tsv.h"
 
 #include <gtest/gtest.h>
 
-#include "gbk_literal.h"
-#include "text_encoding.h"
+#include "codepage/text_encoding.h"
+#include "testsupport/gbk_literal.h"
 
 namespace qinghe {
 namespace {

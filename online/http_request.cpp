@@ -1,4 +1,4 @@
-#include "http_request.h"
+#include "online/http_request.h"
 
 #include <curl/curl.h>
 

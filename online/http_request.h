@@ -8,7 +8,7 @@
 #include <stop_token>
 #include <string_view>
 
-#include "gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace qinghe {
 

@@ -1,4 +1,4 @@
-#include "http_request.h"
+#include "online/http_request.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -9,8 +9,8 @@
 #include <stop_token>
 #include <thread>
 
-#include "gbk_literal.h"
-#include "loopback_http_server.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/loopback_http_server.h"
 
 namespace qinghe {
 namespace {

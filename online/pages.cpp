@@ -1,10 +1,10 @@
-#include "pages.h"
+#include "online/pages.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/scramble.h"
 #include "qinghe_version.h"
-#include "synonyms.h"
 
 namespace qinghe {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "gbk_text.h"
+#include "base/gbk_text.h"
 #include "qinghe_version.h"
 
 namespace qinghe {

@@ -1,4 +1,4 @@
-#include "pages.h"
+#include "online/pages.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "gbk_literal.h"
-#include "http_request.h"
+#include "base/scramble.h"
+#include "online/http_request.h"
 #include "qinghe_version.h"
-#include "synonyms.h"
+#include "testsupport/gbk_literal.h"
 
 namespace qinghe {
 namespace {

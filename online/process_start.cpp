@@ -1,4 +1,4 @@
-#include "process_start.h"
+#include "online/process_start.h"
 
 #include <signal.h>
 #include <spawn.h>

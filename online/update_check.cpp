@@ -1,12 +1,12 @@
-#include "update_check.h"
+#include "online/update_check.h"
 
 #include <cmath>
 #include <filesystem>
 #include <optional>
 #include <utility>
 
-#include "process_start.h"
-#include "synonyms.h"
+#include "base/scramble.h"
+#include "online/process_start.h"
 
 namespace qinghe {
 

@@ -8,7 +8,7 @@
 #include <stop_token>
 #include <string>
 
-#include "http_request.h"
+#include "online/http_request.h"
 #include "qinghe_version.h"
 
 namespace qinghe {

@@ -1,4 +1,4 @@
-#include "update_check.h"
+#include "online/update_check.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "gbk_literal.h"
-#include "loopback_http_server.h"
-#include "synonyms.h"
-#include "temp_dir_test.h"
+#include "base/scramble.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/loopback_http_server.h"
+#include "testsupport/temp_dir_test.h"
 
 namespace qinghe {
 namespace {

@@ -1,4 +1,4 @@
-#include "article_codec.h"
+#include "session/article_codec.h"
 
 namespace qinghe {
 namespace {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "gbk_text.h"
-#include "status.h"
-#include "text_encoding.h"
+#include "base/gbk_text.h"
+#include "base/status.h"
+#include "codepage/text_encoding.h"
 
 namespace qinghe {
 

@@ -1,4 +1,4 @@
-#include "article_inputs.h"
+#include "session/article_inputs.h"
 
 #include <algorithm>
 #include <filesystem>

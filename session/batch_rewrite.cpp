@@ -1,4 +1,4 @@
-#include "batch_rewrite.h"
+#include "session/batch_rewrite.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,8 +6,8 @@
 #include <set>
 #include <thread>
 
-#include "article_inputs.h"
-#include "file_io.h"
+#include "fileio/file_io.h"
+#include "session/article_inputs.h"
 
 namespace qinghe {
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "article_codec.h"
-#include "gbk_text.h"
-#include "pipeline.h"
-#include "rewrite_session.h"
-#include "status.h"
+#include "base/gbk_text.h"
+#include "base/status.h"
+#include "engine/pipeline.h"
+#include "session/article_codec.h"
+#include "session/rewrite_session.h"
 
 namespace qinghe {
 

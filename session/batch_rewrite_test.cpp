@@ -1,5 +1,5 @@
 // Batches of real article files in a fresh folder, rewritten with a real database file.
-#include "batch_rewrite.h"
+#include "session/batch_rewrite.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <mutex>
 #include <set>
 
-#include "file_io.h"
-#include "gbk_literal.h"
-#include "store_test_util.h"
+#include "fileio/file_io.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/store_test_util.h"
 
 namespace qinghe {
 namespace {

@@ -1,11 +1,11 @@
-#include "pair_cache.h"
+#include "session/pair_cache.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
-#include "file_io.h"
+#include "fileio/file_io.h"
 
 namespace qinghe {
 namespace {

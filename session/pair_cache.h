@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "synonyms.h"
+#include "engine/synonyms.h"
 
 namespace qinghe {
 

@@ -1,12 +1,12 @@
-#include "pair_cache.h"
+#include "session/pair_cache.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 
-#include "file_io.h"
-#include "temp_dir_test.h"
+#include "fileio/file_io.h"
+#include "testsupport/temp_dir_test.h"
 
 namespace qinghe {
 namespace {

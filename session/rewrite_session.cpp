@@ -1,4 +1,4 @@
-#include "rewrite_session.h"
+#include "session/rewrite_session.h"
 
 #include <sys/stat.h>
 
@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "exchange_marks.h"
-#include "pair_cache.h"
-#include "script_convert.h"
+#include "base/tables.h"
+#include "engine/exchange_marks.h"
+#include "engine/script_convert.h"
+#include "session/pair_cache.h"
 
 namespace qinghe {
 namespace {
 
-constexpr std::string_view kProtectedTable = "bh";
 constexpr std::string_view kRulesTable = "jz";
 
 // The file's device and inode, then (with `times`) its size and the times of last change
@@ -117,8 +117,8 @@ Result<const std::vector<CarefulRule>*> RewriteSession::Rules() {
         // Rows are looked up by number, as the pairs of "ck" are.
         if (!cursor_.FindRecord("no=" + std::to_string(i))) break;
         Result<CarefulRule> rule =
-            ParseCarefulRule(Unscramble(cursor_.ReadText("a")), Unscramble(cursor_.ReadText("b")),
-                             Unscramble(cursor_.ReadText("c")));
+            ParseCarefulRule(Unscramble(cursor_.ReadText(tables::kProtectedWord)),
+                             Unscramble(cursor_.ReadText("b")), Unscramble(cursor_.ReadText("c")));
         if (!rule.ok()) {
           cursor_.CloseTable();
           rules_.clear();
@@ -143,11 +143,11 @@ Result<const std::vector<GbkText>*> RewriteSession::StoredProtectedWords() {
     careful_.reset();
     stored_protected_.clear();
     cursor_.CloseTable();
-    if (cursor_.OpenTable(kProtectedTable)) {
+    if (cursor_.OpenTable(tables::kProtectedWords)) {
       const int count = cursor_.RecordCount();
       cursor_.MoveToFirst();
       for (int i = 0; i < count; ++i, cursor_.MoveToNext()) {
-        GbkText word = cursor_.ReadText("a");
+        GbkText word = cursor_.ReadText(tables::kProtectedWord);
         if (!word.empty()) stored_protected_.push_back(std::move(word));
       }
       cursor_.CloseTable();
@@ -165,13 +165,14 @@ Status RewriteSession::StoreProtectedWords(const std::vector<GbkText>& words) {
   careful_.reset();
   cursor_.CloseTable();
   Status status = connection_.RunAsOne([&]() -> Status {
-    if (!cursor_.OpenTable(kProtectedTable)) return cursor_.LastStatus();
+    if (!cursor_.OpenTable(tables::kProtectedWords)) return cursor_.LastStatus();
     while (cursor_.MoveToFirst()) {
       if (!cursor_.DeleteRecord()) return cursor_.LastStatus();
     }
     for (const GbkText& word : words) {
       if (word.empty()) continue;
-      if (!cursor_.AddRecord() || !cursor_.WriteText("a", word) || !cursor_.SaveRecord()) {
+      if (!cursor_.AddRecord() || !cursor_.WriteText(tables::kProtectedWord, word) ||
+          !cursor_.SaveRecord()) {
         return cursor_.LastStatus();
       }
     }
@@ -191,12 +192,12 @@ Status RewriteSession::ChangeProtectedWords(const std::vector<GbkText>& added,
     return std::find(words.begin(), words.end(), word) != words.end();
   };
   Status status = connection_.RunAsOne([&]() -> Status {
-    if (!cursor_.OpenTable(kProtectedTable)) return cursor_.LastStatus();
+    if (!cursor_.OpenTable(tables::kProtectedWords)) return cursor_.LastStatus();
     std::vector<GbkText> kept;
     const int count = cursor_.RecordCount();
     cursor_.MoveToFirst();
     for (int i = 0; i < count; ++i, cursor_.MoveToNext()) {
-      GbkText word = cursor_.ReadText("a");
+      GbkText word = cursor_.ReadText(tables::kProtectedWord);
       if (!contains(removed, word)) {
         kept.push_back(std::move(word));
       } else if (!cursor_.DeleteRecord()) {
@@ -205,7 +206,8 @@ Status RewriteSession::ChangeProtectedWords(const std::vector<GbkText>& added,
     }
     for (const GbkText& word : added) {
       if (word.empty() || contains(kept, word)) continue;
-      if (!cursor_.AddRecord() || !cursor_.WriteText("a", word) || !cursor_.SaveRecord()) {
+      if (!cursor_.AddRecord() || !cursor_.WriteText(tables::kProtectedWord, word) ||
+          !cursor_.SaveRecord()) {
         return cursor_.LastStatus();
       }
       kept.push_back(word);

@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "careful_exchange.h"
-#include "careful_rules.h"
-#include "database.h"
-#include "exchange_stats.h"
-#include "gbk_text.h"
-#include "phrase_convert.h"
-#include "pipeline.h"
-#include "protected_words.h"
-#include "similarity.h"
-#include "status.h"
-#include "synonyms.h"
+#include "base/gbk_text.h"
+#include "base/status.h"
+#include "engine/careful_exchange.h"
+#include "engine/careful_rules.h"
+#include "engine/exchange_stats.h"
+#include "engine/phrase_convert.h"
+#include "engine/pipeline.h"
+#include "engine/protected_words.h"
+#include "engine/similarity.h"
+#include "engine/synonyms.h"
+#include "store/database.h"
+#include "store/record_cursor.h"
 
 namespace qinghe {
 

@@ -1,5 +1,5 @@
 // The rewrite session on real database files.
-#include "rewrite_session.h"
+#include "session/rewrite_session.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -10,12 +10,12 @@
 #include <fstream>
 #include <functional>
 
-#include "exchange_marks.h"
-#include "file_io.h"
-#include "gbk_literal.h"
-#include "pair_cache.h"
-#include "script_convert.h"
-#include "store_test_util.h"
+#include "engine/exchange_marks.h"
+#include "engine/script_convert.h"
+#include "fileio/file_io.h"
+#include "session/pair_cache.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/store_test_util.h"
 
 namespace qinghe {
 namespace {

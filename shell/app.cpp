@@ -1,4 +1,4 @@
-#include "app.h"
+#include "shell/app.h"
 
 #include <unistd.h>
 
@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <string>
 
-#include "cancellable_work.h"
-#include "gbk_text.h"
-#include "main_window.h"
-#include "message_box.h"
-#include "pages.h"
-#include "translations.h"
+#include "base/gbk_text.h"
+#include "online/pages.h"
+#include "shell/cancellable_work.h"
+#include "shell/main_window.h"
+#include "shell/message_box.h"
+#include "shell/translations.h"
 
 namespace qinghe {
 

@@ -1,7 +1,7 @@
 // Start and end of the desktop program.
 #pragma once
 
-#include "main_window.h"
+#include "shell/main_window.h"
 
 namespace qinghe {
 

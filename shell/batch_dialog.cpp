@@ -1,4 +1,4 @@
-#include "batch_dialog.h"
+#include "shell/batch_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

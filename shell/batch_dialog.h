@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "batch_rewrite.h"
+#include "session/batch_rewrite.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -19,12 +19,12 @@
 #include <functional>
 #include <memory>
 
-#include "app.h"
-#include "batch_dialog.h"
-#include "database_file.h"
-#include "gbk_literal.h"
-#include "main_window.h"
-#include "window_test_util.h"
+#include "shell/app.h"
+#include "shell/batch_dialog.h"
+#include "shell/main_window.h"
+#include "store/database_file.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/window_test_util.h"
 
 namespace qinghe {
 namespace {

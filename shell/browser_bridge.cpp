@@ -1,4 +1,4 @@
-#include "browser_bridge.h"
+#include "shell/browser_bridge.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -10,8 +10,8 @@
 #include <QWebEngineView>
 #include <memory>
 
-#include "exchange_highlight.h"
-#include "text_encoding.h"
+#include "codepage/text_encoding.h"
+#include "shell/exchange_highlight.h"
 
 namespace qinghe {
 namespace {

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <optional>
 
-#include "gbk_text.h"
-#include "status.h"
+#include "base/gbk_text.h"
+#include "base/status.h"
 
 class QWebEngineView;
 

@@ -1,4 +1,4 @@
-#include "cancellable_work.h"
+#include "shell/cancellable_work.h"
 
 namespace qinghe {
 namespace {

@@ -1,4 +1,4 @@
-#include "change_review.h"
+#include "shell/change_review.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,9 +9,9 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
-#include "browser_bridge.h"
-#include "exchange_highlight.h"
-#include "widget_tree_filter.h"
+#include "shell/browser_bridge.h"
+#include "shell/exchange_highlight.h"
+#include "shell/widget_tree_filter.h"
 
 namespace qinghe {
 namespace {

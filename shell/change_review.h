@@ -6,9 +6,9 @@
 #include <QPoint>
 #include <vector>
 
-#include "exchange_stats.h"
-#include "gbk_text.h"
-#include "rewrite_session.h"
+#include "base/gbk_text.h"
+#include "engine/exchange_stats.h"
+#include "session/rewrite_session.h"
 
 class QMenu;
 class QWebEngineView;

@@ -1,4 +1,4 @@
-#include "clean_copy.h"
+#include "shell/clean_copy.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,8 +8,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
-#include "exchange_highlight.h"
-#include "widget_tree_filter.h"
+#include "shell/exchange_highlight.h"
+#include "shell/widget_tree_filter.h"
 
 namespace qinghe {
 namespace {

@@ -1,9 +1,9 @@
-#include "controls_host.h"
+#include "shell/controls_host.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 
-#include "cancellable_work.h"
+#include "shell/cancellable_work.h"
 
 namespace qinghe {
 

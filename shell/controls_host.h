@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "pipeline.h"
+#include "engine/pipeline.h"
 
 class QAbstractButton;
 class QComboBox;

@@ -1,8 +1,8 @@
-#include "exchange_highlight.h"
+#include "shell/exchange_highlight.h"
 
 #include <string>
 
-#include "exchange_marks.h"
+#include "engine/exchange_marks.h"
 
 namespace qinghe {
 namespace {

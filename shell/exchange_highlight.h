@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "gbk_text.h"
-#include "rewrite_session.h"
+#include "base/gbk_text.h"
+#include "session/rewrite_session.h"
 
 namespace qinghe {
 

@@ -1,4 +1,4 @@
 // The desktop program qinghe.
-#include "app.h"
+#include "shell/app.h"
 
 int main(int argc, char** argv) { return qinghe::RunProgram(argc, argv); }

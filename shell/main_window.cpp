@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "shell/main_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,21 +34,21 @@
 #include <thread>
 #include <utility>
 
-#include "cancellable_work.h"
-#include "change_review.h"
-#include "controls_host.h"
-#include "exchange_highlight.h"
-#include "link_pass.h"
-#include "message_box.h"
-#include "pages.h"
-#include "panes.h"
-#include "picture_button.h"
-#include "protected_words_dialog.h"
+#include "linkreplace/link_pass.h"
+#include "online/pages.h"
 #include "qinghe_version.h"
-#include "replacement_list_window.h"
-#include "update_ui.h"
-#include "widget_tree_filter.h"
-#include "window_shape.h"
+#include "shell/cancellable_work.h"
+#include "shell/change_review.h"
+#include "shell/controls_host.h"
+#include "shell/exchange_highlight.h"
+#include "shell/message_box.h"
+#include "shell/panes.h"
+#include "shell/picture_button.h"
+#include "shell/protected_words_dialog.h"
+#include "shell/replacement_list_window.h"
+#include "shell/update_ui.h"
+#include "shell/widget_tree_filter.h"
+#include "shell/window_shape.h"
 
 namespace qinghe {
 namespace {

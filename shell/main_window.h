@@ -10,15 +10,15 @@
 #include <string>
 #include <thread>
 
-#include "batch_dialog.h"
-#include "browser_bridge.h"
-#include "busy_guard.h"
-#include "http_request.h"
-#include "page_commands.h"
+#include "base/status.h"
+#include "online/http_request.h"
+#include "online/update_check.h"
 #include "qinghe_version.h"
-#include "rewrite_session.h"
-#include "status.h"
-#include "update_check.h"
+#include "session/rewrite_session.h"
+#include "shell/batch_dialog.h"
+#include "shell/browser_bridge.h"
+#include "shell/busy_guard.h"
+#include "shell/page_commands.h"
 
 class QAction;
 class QCheckBox;

@@ -1,5 +1,5 @@
 // The main window with its real browser panes, the editor page and a small word database.
-#include "main_window.h"
+#include "shell/main_window.h"
 
 #include <sqlite3.h>
 
@@ -37,21 +37,21 @@
 #include <optional>
 #include <thread>
 
-#include "app.h"
-#include "browser_bridge.h"
-#include "change_review.h"
-#include "cp936.h"
-#include "database.h"
-#include "database_file.h"
-#include "gbk_literal.h"
-#include "picture_button.h"
-#include "reorder.h"
-#include "rewrite_session.h"
-#include "script_convert.h"
-#include "synonyms.h"
-#include "text_encoding.h"
-#include "window_shape.h"
-#include "window_test_util.h"
+#include "base/scramble.h"
+#include "codepage/cp936.h"
+#include "codepage/text_encoding.h"
+#include "engine/reorder.h"
+#include "engine/script_convert.h"
+#include "session/rewrite_session.h"
+#include "shell/app.h"
+#include "shell/browser_bridge.h"
+#include "shell/change_review.h"
+#include "shell/picture_button.h"
+#include "shell/window_shape.h"
+#include "store/database.h"
+#include "store/database_file.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/window_test_util.h"
 
 // The failure seam of this test program: while armed, every request of the main thread for
 // at least `g_fail_from` bytes fails as an exhausted heap would; every other request is

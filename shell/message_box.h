@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "status.h"
+#include "base/status.h"
 
 namespace qinghe {
 

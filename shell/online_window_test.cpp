@@ -17,14 +17,14 @@
 #include <chrono>
 #include <memory>
 
-#include "app.h"
-#include "browser_bridge.h"
-#include "database_file.h"
-#include "gbk_literal.h"
-#include "loopback_http_server.h"
-#include "main_window.h"
-#include "synonyms.h"
-#include "update_check.h"
+#include "base/scramble.h"
+#include "online/update_check.h"
+#include "shell/app.h"
+#include "shell/browser_bridge.h"
+#include "shell/main_window.h"
+#include "store/database_file.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/loopback_http_server.h"
 
 namespace qinghe {
 

@@ -1,4 +1,4 @@
-#include "page_commands.h"
+#include "shell/page_commands.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -10,10 +10,10 @@
 #include <QWebEngineView>
 #include <QWidget>
 
-#include "browser_bridge.h"
-#include "file_io.h"
-#include "message_box.h"
-#include "widget_tree_filter.h"
+#include "fileio/file_io.h"
+#include "shell/browser_bridge.h"
+#include "shell/message_box.h"
+#include "shell/widget_tree_filter.h"
 
 namespace qinghe {
 namespace {

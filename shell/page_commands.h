@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 
-#include "file_chooser.h"
-#include "gbk_text.h"
-#include "text_encoding.h"
+#include "base/gbk_text.h"
+#include "codepage/text_encoding.h"
+#include "shell/file_chooser.h"
 
 class QMimeData;
 class QTabWidget;

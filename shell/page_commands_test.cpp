@@ -1,6 +1,6 @@
 // The page commands on the main window with its real browser panes and editor page; the
 // file dialog is stood in for by a chooser that answers from a list.
-#include "page_commands.h"
+#include "shell/page_commands.h"
 
 #include <unistd.h>
 
@@ -28,16 +28,16 @@
 #include <functional>
 #include <memory>
 
-#include "app.h"
-#include "browser_bridge.h"
-#include "cp936.h"
-#include "file_chooser.h"
-#include "gbk_literal.h"
-#include "main_window.h"
-#include "picture_button.h"
-#include "text_encoding.h"
-#include "translations.h"
-#include "window_test_util.h"
+#include "codepage/cp936.h"
+#include "codepage/text_encoding.h"
+#include "shell/app.h"
+#include "shell/browser_bridge.h"
+#include "shell/file_chooser.h"
+#include "shell/main_window.h"
+#include "shell/picture_button.h"
+#include "shell/translations.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/window_test_util.h"
 
 namespace qinghe {
 namespace {

@@ -1,4 +1,4 @@
-#include "panes.h"
+#include "shell/panes.h"
 
 #include <QMenu>
 #include <QWebEnginePage>
@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "clean_copy.h"
+#include "shell/clean_copy.h"
 
 namespace qinghe {
 namespace {

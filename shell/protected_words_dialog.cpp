@@ -1,4 +1,4 @@
-#include "protected_words_dialog.h"
+#include "shell/protected_words_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "browser_bridge.h"
+#include "shell/browser_bridge.h"
 
 namespace qinghe {
 

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "gbk_text.h"
+#include "base/gbk_text.h"
 
 class QPlainTextEdit;
 

@@ -12,10 +12,11 @@
 #include <cstdio>
 #include <tuple>
 
-#include "browser_bridge.h"
-#include "replacement_list.h"
-#include "replacement_list_window.h"
-#include "rewrite_session.h"
+#include "linkreplace/replacement_list.h"
+#include "session/rewrite_session.h"
+#include "shell/browser_bridge.h"
+#include "shell/replacement_list_window.h"
+#include "store/record_cursor.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -30,18 +30,18 @@
 #include <memory>
 #include <optional>
 
-#include "app.h"
-#include "browser_bridge.h"
-#include "database.h"
-#include "database_file.h"
-#include "file_chooser.h"
-#include "gbk_literal.h"
-#include "main_window.h"
-#include "page_commands.h"
-#include "picture_button.h"
-#include "replacement_list_window.h"
-#include "rewrite_session.h"
-#include "window_test_util.h"
+#include "session/rewrite_session.h"
+#include "shell/app.h"
+#include "shell/browser_bridge.h"
+#include "shell/file_chooser.h"
+#include "shell/main_window.h"
+#include "shell/page_commands.h"
+#include "shell/picture_button.h"
+#include "shell/replacement_list_window.h"
+#include "store/database.h"
+#include "store/database_file.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/window_test_util.h"
 
 namespace qinghe {
 namespace {

@@ -1,4 +1,4 @@
-#include "replacement_list_window.h"
+#include "shell/replacement_list_window.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,8 +10,9 @@
 #include <QStyle>
 #include <QTableWidget>
 
-#include "browser_bridge.h"
-#include "message_box.h"
+#include "shell/browser_bridge.h"
+#include "shell/message_box.h"
+#include "store/record_cursor.h"
 
 namespace qinghe {
 namespace {

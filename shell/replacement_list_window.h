@@ -5,9 +5,10 @@
 #include <QSize>
 #include <cstdint>
 
-#include "database.h"
-#include "replacement_list.h"
-#include "status.h"
+#include "base/status.h"
+#include "linkreplace/replacement_list.h"
+#include "store/database.h"
+#include "store/record_cursor.h"
 
 class QLabel;
 class QLineEdit;

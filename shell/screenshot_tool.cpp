@@ -33,10 +33,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app.h"
-#include "main_window.h"
-#include "translations.h"
-#include "window_shape.h"
+#include "shell/app.h"
+#include "shell/main_window.h"
+#include "shell/translations.h"
+#include "shell/window_shape.h"
 
 namespace {
 

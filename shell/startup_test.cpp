@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "database.h"
-#include "database_file.h"
+#include "store/database.h"
+#include "store/database_file.h"
 
 namespace qinghe {
 namespace {

@@ -1,4 +1,4 @@
-#include "update_ui.h"
+#include "shell/update_ui.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -6,7 +6,7 @@
 #include <future>
 #include <memory>
 
-#include "message_box.h"
+#include "shell/message_box.h"
 
 namespace qinghe {
 

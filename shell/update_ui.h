@@ -4,7 +4,7 @@
 #include <functional>
 #include <stop_token>
 
-#include "update_check.h"
+#include "online/update_check.h"
 
 namespace qinghe {
 

@@ -1,4 +1,4 @@
-#include "widget_tree_filter.h"
+#include "shell/widget_tree_filter.h"
 
 #include <QChildEvent>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "database.h"
+#include "store/database.h"
 
-#include "sqlite_store.h"
+#include "store/sqlite_store.h"
 
 namespace qinghe {
 namespace {

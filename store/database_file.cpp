@@ -1,4 +1,4 @@
-#include "database_file.h"
+#include "store/database_file.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "sqlite_db.h"
+#include "store/sqlite_db.h"
 
 namespace qinghe {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "gbk_text.h"
-#include "status.h"
+#include "base/gbk_text.h"
+#include "base/status.h"
 
 namespace qinghe {
 

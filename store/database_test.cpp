@@ -3,8 +3,9 @@
 #include <fstream>
 #include <functional>
 
-#include "sha256.h"
-#include "store_test_util.h"
+#include "store/record_cursor.h"
+#include "store/sha256.h"
+#include "testsupport/store_test_util.h"
 
 namespace qinghe {
 namespace {

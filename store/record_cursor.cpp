@@ -1,3 +1,5 @@
+#include "store/record_cursor.h"
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -5,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "database.h"
-#include "text_encoding.h"
+#include "codepage/text_encoding.h"
+#include "store/database.h"
 
 namespace qinghe {
 namespace {

@@ -1,10 +1,12 @@
 // The record cursor's rules on real database files.
+#include "store/record_cursor.h"
+
 #include <set>
 
-#include "gbk_literal.h"
-#include "store_test_util.h"
-#include "synonyms.h"
-#include "text_encoding.h"
+#include "codepage/text_encoding.h"
+#include "engine/synonyms.h"
+#include "testsupport/gbk_literal.h"
+#include "testsupport/store_test_util.h"
 
 namespace qinghe {
 namespace {

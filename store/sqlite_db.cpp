@@ -1,4 +1,4 @@
-#include "sqlite_db.h"
+#include "store/sqlite_db.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "sha256.h"
+#include "store/sha256.h"
 
 namespace qinghe {
 

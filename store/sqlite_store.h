@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "sqlite_db.h"
-#include "table_store.h"
+#include "store/sqlite_db.h"
+#include "store/table_store.h"
 
 namespace qinghe {
 

@@ -1,4 +1,4 @@
-#include "table_store.h"
+#include "store/table_store.h"
 
 namespace qinghe {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cp936.h"
+#include "codepage/cp936.h"
 
 namespace qinghe {
 

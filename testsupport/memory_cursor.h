@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cursor_reader.h"
+#include "base/cursor_reader.h"
 
 namespace qinghe {
 

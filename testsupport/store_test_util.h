@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "database.h"
-#include "database_file.h"
-#include "temp_dir_test.h"
+#include "store/database.h"
+#include "store/database_file.h"
+#include "store/record_cursor.h"
+#include "testsupport/temp_dir_test.h"
 
 namespace qinghe {
 

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "database_file.h"
-#include "gbk_literal.h"
-#include "gbk_text.h"
-#include "status.h"
-#include "synonyms.h"
+#include "base/gbk_text.h"
+#include "base/scramble.h"
+#include "base/status.h"
+#include "store/database_file.h"
+#include "testsupport/gbk_literal.h"
 
 namespace qinghe {
 

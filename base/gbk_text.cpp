@@ -1,4 +1,4 @@
-#include "gbk_text.h"
+#include "base/gbk_text.h"
 
 #include <algorithm>
 #include <chrono>

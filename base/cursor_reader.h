@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace qinghe {
 

@@ -1,10 +1,10 @@
-#include "gbk_text.h"
+#include "base/gbk_text.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "gbk_literal.h"
+#include "testsupport/gbk_literal.h"
 
 namespace qinghe {
 namespace {

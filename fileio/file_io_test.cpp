@@ -1,5 +1,5 @@
 // Whole-file reads and atomic writes on a real file system.
-#include "file_io.h"
+#include "fileio/file_io.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "temp_dir_test.h"
+#include "testsupport/temp_dir_test.h"
 
 namespace qinghe {
 namespace {
