@@ -16,6 +16,7 @@
 #include <QWebEngineView>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include "base/scramble.h"
 #include "online/update_check.h"
@@ -70,6 +71,15 @@ class OnlineWindowTest : public QObject {
     [&] { QVERIFY(window->RunCreatedSequence().ok()); }();
     window->show();
     return window;
+  }
+
+  // The markup the result pane shows. A read that fails fails the test with its message
+  // (and gives the empty text) instead of ending the test program.
+  static GbkText ResultMarkup(MainWindow& window) {
+    Result<GbkText> read = window.Bridge().GetPaneOuterHtml(window.ResultPane());
+    if (read.ok()) return std::move(read).value();
+    QTest::qFail(read.status().message().c_str(), __FILE__, __LINE__);
+    return GbkText();
   }
 
   // Closes every message box as soon as it is shown, recording it.
@@ -226,8 +236,7 @@ class OnlineWindowTest : public QObject {
       return html.ok() ? GbkToQString(*html) : QString();
     };
     QTRY_VERIFY_WITH_TIMEOUT(shown().contains(QStringLiteral("无法打开在线帮助")), 10000);
-    const QString page =
-        GbkToQString(window->Bridge().GetPaneOuterHtml(window->ResultPane()).value());
+    const QString page = GbkToQString(ResultMarkup(*window));
     QVERIFY2(page.contains(QString::fromStdString(help).replace(QStringLiteral("&"),
                                                                 QStringLiteral("&amp;"))),
              qPrintable(page));
@@ -293,8 +302,7 @@ class OnlineWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 2, 10000);  // the blank page and the result
     QTest::qWait(1500);
     QCOMPARE(server_->requests().size(), std::size_t{0});
-    QVERIFY(GbkToQString(window->Bridge().GetPaneOuterHtml(window->ResultPane()).value())
-                .contains(QStringLiteral("文章")));
+    QVERIFY(GbkToQString(ResultMarkup(*window)).contains(QStringLiteral("文章")));
   }
 
   void aboutPageShowsTheVersionAndIsTheSameTwice() {
@@ -302,14 +310,14 @@ class OnlineWindowTest : public QObject {
     auto window = OpenWindow(false);
     window->ShowAboutPage();
     QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->currentIndex(), 1);
-    const GbkText first = window->Bridge().GetPaneOuterHtml(window->ResultPane()).value();
+    const GbkText first = ResultMarkup(*window);
     const QString page = GbkToQString(first);
     QVERIFY(page.contains(QStringLiteral("青禾文章改写器")));
     QVERIFY(page.contains(QString::fromLatin1(kVersion)));
     QVERIFY(!page.contains(QStringLiteral("版本号")));
     window->findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(0);
     window->ShowAboutPage();
-    QCOMPARE(window->Bridge().GetPaneOuterHtml(window->ResultPane()).value(), first);
+    QCOMPARE(ResultMarkup(*window), first);
   }
 };
 

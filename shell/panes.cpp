@@ -33,17 +33,19 @@ class RemoteRequestBlocker : public QWebEngineUrlRequestInterceptor {
   }
 };
 
-// The page actions a pane offers: editing and selecting, never navigation (back, forward,
-// reload, save page, view source, links).
-constexpr QWebEnginePage::WebAction kEditingActions[] = {
+// The page actions a pane runs: editing and selecting, and stopping a load (which ends a
+// help page that does not come in time: QWebEngineView::stop goes through here), never
+// navigation (back, forward, reload, save page, view source, links).
+constexpr QWebEnginePage::WebAction kAllowedActions[] = {
     QWebEnginePage::Cut,      QWebEnginePage::Copy,
     QWebEnginePage::Paste,    QWebEnginePage::SelectAll,
     QWebEnginePage::Undo,     QWebEnginePage::Redo,
-    QWebEnginePage::Unselect, QWebEnginePage::PasteAndMatchStyle};
+    QWebEnginePage::Unselect, QWebEnginePage::PasteAndMatchStyle,
+    QWebEnginePage::Stop};
 
 // A page that goes only where the program sends it: its main frame accepts only the
 // navigations the program starts itself, no frame follows a clicked link or a submitted
-// form, and of its actions only the editing ones run. Console messages of the page are
+// form, and of its actions only the editing ones and Stop run. Console messages of the page are
 // dropped (the program keeps no log).
 class GuardedPage : public QWebEnginePage {
  public:
@@ -52,8 +54,8 @@ class GuardedPage : public QWebEnginePage {
   }
 
   void triggerAction(WebAction action, bool checked) override {
-    for (const WebAction editing : kEditingActions) {
-      if (action == editing) {
+    for (const WebAction allowed : kAllowedActions) {
+      if (action == allowed) {
         QWebEnginePage::triggerAction(action, checked);
         return;
       }
