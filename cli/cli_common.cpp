@@ -22,6 +22,19 @@ const char* const kToolUsage =
 
 namespace {
 
+// The encoding options of every command on articles, as their usage texts spell them.
+#define QINGHE_ENCODING_OPTIONS_USAGE                                                          \
+  "  --input-encoding ENC      auto (default): the byte order mark's UTF-8 or UTF-16, else\n"  \
+  "                            UTF-8 when the file is valid UTF-8 and not plain ASCII, else\n" \
+  "                            gbk; a file with zero bytes and no mark is refused. Or gbk,\n"  \
+  "                            utf-8, utf-16 (little-endian unless its mark says) or\n"        \
+  "                            utf-16be\n"                                                     \
+  "  --output-encoding ENC     gbk, utf-8, utf-16 or utf-16be (default: the input's, with\n"   \
+  "                            its byte order mark)\n"                                         \
+  "  --replace-invalid         replace bytes that are not valid in the input by U+FFFD, and\n" \
+  "                            characters that gbk cannot write by &#N;, counting them on\n"   \
+  "                            standard error (default: the file fails, naming the byte)\n"
+
 constexpr const char* kRewriteUsage =
     "Usage: qinghe-cli rewrite [OPTIONS] [FILE|FOLDER...]\n"
     "\n"
@@ -55,17 +68,7 @@ constexpr const char* kRewriteUsage =
     "                            go to the same subfolders of DIR\n"
     "  -q, --quiet               no progress lines (errors and --stats are still written)\n"
     "  -j, --jobs N              rewrite N files at once (default: one per core); each\n"
-    "                            result is the same whatever N\n"
-    "  --input-encoding ENC      auto (default): the byte order mark's UTF-8 or UTF-16, else\n"
-    "                            UTF-8 when the file is valid UTF-8 and not plain ASCII, else\n"
-    "                            gbk; a file with zero bytes and no mark is refused. Or gbk,\n"
-    "                            utf-8, utf-16 (little-endian unless its mark says) or\n"
-    "                            utf-16be\n"
-    "  --output-encoding ENC     gbk, utf-8, utf-16 or utf-16be (default: the input's, with\n"
-    "                            its byte order mark)\n"
-    "  --replace-invalid         replace bytes that are not valid in the input by U+FFFD, and\n"
-    "                            characters that gbk cannot write by &#N;, counting them on\n"
-    "                            standard error (default: the file fails, naming the byte)\n"
+    "                            result is the same whatever N\n" QINGHE_ENCODING_OPTIONS_USAGE
     "  -h, --help                show this help\n";
 
 constexpr const char* kConvertUsage =
@@ -75,18 +78,7 @@ constexpr const char* kConvertUsage =
     "traditional to simplified, mode 4 simplified to traditional. In code page 936 the\n"
     "output keeps the length of that text.\n"
     "\n"
-    "Options:\n"
-    "  --input-encoding ENC      auto (default): the byte order mark's UTF-8 or UTF-16, else\n"
-    "                            UTF-8 when the file is valid UTF-8 and not plain ASCII, else\n"
-    "                            gbk; a file with zero bytes and no mark is refused. Or gbk,\n"
-    "                            utf-8, utf-16 (little-endian unless its mark says) or\n"
-    "                            utf-16be\n"
-    "  --output-encoding ENC     gbk, utf-8, utf-16 or utf-16be (default: the input's, with\n"
-    "                            its byte order mark)\n"
-    "  --replace-invalid         replace bytes that are not valid in the input by U+FFFD, and\n"
-    "                            characters that gbk cannot write by &#N;, counting them on\n"
-    "                            standard error (default: the file fails, naming the byte)\n"
-    "  -h, --help                show this help\n";
+    "Options:\n" QINGHE_ENCODING_OPTIONS_USAGE "  -h, --help                show this help\n";
 
 constexpr const char* kLinksUsage =
     "Usage: qinghe-cli links [OPTIONS] [FILE|FOLDER...]\n"
@@ -108,17 +100,8 @@ constexpr const char* kLinksUsage =
     "  --force                   let a result replace its own input when that is in DIR\n"
     "  -r, --recursive           search the subfolders of each FOLDER too; their results\n"
     "                            go to the same subfolders of DIR\n"
-    "  -q, --quiet               no progress lines (errors are still written)\n"
-    "  --input-encoding ENC      auto (default): the byte order mark's UTF-8 or UTF-16, else\n"
-    "                            UTF-8 when the file is valid UTF-8 and not plain ASCII, else\n"
-    "                            gbk; a file with zero bytes and no mark is refused. Or gbk,\n"
-    "                            utf-8, utf-16 (little-endian unless its mark says) or\n"
-    "                            utf-16be\n"
-    "  --output-encoding ENC     gbk, utf-8, utf-16 or utf-16be (default: the input's, with\n"
-    "                            its byte order mark)\n"
-    "  --replace-invalid         replace bytes that are not valid in the input by U+FFFD, and\n"
-    "                            characters that gbk cannot write by &#N;, counting them on\n"
-    "                            standard error (default: the file fails, naming the byte)\n"
+    "  -q, --quiet               no progress lines (errors are still "
+    "written)\n" QINGHE_ENCODING_OPTIONS_USAGE
     "  --list                    print the list as UTF-8 tab-separated text: a header line,\n"
     "                            then id, tick (1 or 0), a, b and c of each row\n"
     "  --import FILE             append the rows of such a text ('-': standard input); the\n"
