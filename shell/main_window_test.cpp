@@ -173,6 +173,24 @@ class MainWindowTest : public QObject {
   std::unique_ptr<MainWindow> window_;
   QPoint start_position_;
 
+  // Runs qinghe-cli rewrite with `flags` on the program's database, `article` on its
+  // standard input, and gives what it wrote on standard output; fails the test unless it
+  // ends with status 0.
+  void RewriteWithCommandLine(const GbkText& article, const QStringList& flags,
+                              QByteArray& output) {
+    QProcess cli;
+    cli.start(qEnvironmentVariable("QINGHE_BIN_DIR") + QStringLiteral("/qinghe-cli"),
+              QStringList{QStringLiteral("rewrite"), QStringLiteral("--db"),
+                          program_dir_.filePath(QString::fromLatin1(kDatabaseFileName))} +
+                  flags);
+    QVERIFY(cli.waitForStarted());
+    cli.write(article.data(), static_cast<qint64>(article.size()));
+    cli.closeWriteChannel();
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitCode(), 0);
+    output = cli.readAllStandardOutput();
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(program_dir_.isValid());
@@ -1184,18 +1202,10 @@ class MainWindowTest : public QObject {
     const GbkText article = Gbk("<p title=\"美丽\">第一段很美丽</p><br><p>第二段很快乐</p>");
     window_->Bridge().SetEditorHtml(article);
     const GbkText read = window_->Bridge().GetEditorHtml().value();
-    QProcess cli;
-    cli.start(qEnvironmentVariable("QINGHE_BIN_DIR") + QStringLiteral("/qinghe-cli"),
-              QStringList{QStringLiteral("rewrite"), QStringLiteral("--db"),
-                          program_dir_.filePath(QString::fromLatin1(kDatabaseFileName)),
-                          QStringLiteral("--reverse"), QStringLiteral("--to-traditional")} +
-                  flags);
-    QVERIFY(cli.waitForStarted());
-    cli.write(read.data(), static_cast<qint64>(read.size()));
-    cli.closeWriteChannel();
-    QVERIFY(cli.waitForFinished());
-    QCOMPARE(cli.exitCode(), 0);
-    const QByteArray from_cli = cli.readAllStandardOutput();
+    QByteArray from_cli;
+    RewriteWithCommandLine(
+        read, QStringList{QStringLiteral("--reverse"), QStringLiteral("--to-traditional")} + flags,
+        from_cli);
     QVERIFY(from_cli.contains(ConvertScript(Gbk("漂亮"), 4).c_str()));
     // The result pane shows the window's result as it shows the tool's bytes.
     const GbkText from_window = Rewrite(article);
@@ -1228,22 +1238,13 @@ class MainWindowTest : public QObject {
             "<h2>小节</h2>\n<ul><li>一。</li><li>二。三。</li></ul>");
     window_->Bridge().SetEditorHtml(article);
     const GbkText read = window_->Bridge().GetEditorHtml().value();
-    QStringList flags{
-        QStringLiteral("rewrite"), QStringLiteral("--careful"),
-        QStringLiteral("--seed"),  QStringLiteral("7"),
-        QStringLiteral("--db"),    program_dir_.filePath(QString::fromLatin1(kDatabaseFileName))};
+    QStringList flags{QStringLiteral("--careful"), QStringLiteral("--seed"), QStringLiteral("7")};
     if (traditional) flags << QStringLiteral("--traditional");
     if (reverse) flags << QStringLiteral("--reverse");
     if (output_traditional) flags << QStringLiteral("--to-traditional");
     if (shuffle) flags << QStringLiteral("--shuffle");
-    QProcess cli;
-    cli.start(qEnvironmentVariable("QINGHE_BIN_DIR") + QStringLiteral("/qinghe-cli"), flags);
-    QVERIFY(cli.waitForStarted());
-    cli.write(read.data(), static_cast<qint64>(read.size()));
-    cli.closeWriteChannel();
-    QVERIFY(cli.waitForFinished());
-    QCOMPARE(cli.exitCode(), 0);
-    const QByteArray from_cli = cli.readAllStandardOutput();
+    QByteArray from_cli;
+    RewriteWithCommandLine(read, flags, from_cli);
     QVERIFY(from_cli.contains(Gbk("title=\"美丽\"").c_str()));
     SetTickSource([] { return 7u; });
     RestartRandomSequence();
