@@ -211,6 +211,20 @@ std::vector<TextSpan> QuotedStretches(std::string_view text) {
   return stretches;
 }
 
+// Whether `markup` is a start tag (or, with `end`, an end tag) of a link: "<a" or "</a" in
+// either letter case, followed by white space, "/" or ">" (or the end of the text).
+bool IsLinkTag(std::string_view markup, bool end) {
+  const std::size_t name = end ? 2 : 1;
+  if (markup.size() < name + 1 || markup[0] != '<' || (end && markup[1] != '/') ||
+      (markup[name] != 'a' && markup[name] != 'A')) {
+    return false;
+  }
+  if (markup.size() == name + 1) return true;
+  const char next = markup[name + 1];
+  return next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '\f' ||
+         next == '/' || next == '>';
+}
+
 bool IsSentenceEnd(std::string_view run, std::size_t pos) {
   const std::string_view c = run.substr(pos, 2);
   return c == "\xA1\xA3" || c == "\xA3\xA1" || c == "\xA3\xBF" || c == "\xA3\xBB";
@@ -302,10 +316,15 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
   std::vector<float> scores;
   const std::vector<TextSpan> quoted = QuotedStretches(text);
   std::size_t quote = 0;  // the first quoted stretch that may reach the current piece
+  bool in_link = false;   // between a link's start tag and its end tag
   for (const HtmlPiece& piece : SplitHtml(text)) {
     ProcessPendingEventsThrottled();
     const std::string_view run = text.substr(piece.begin, piece.end - piece.begin);
-    if (piece.kind != HtmlPiece::Kind::kText) {
+    if (piece.kind == HtmlPiece::Kind::kMarkup) {
+      if (IsLinkTag(run, false)) in_link = true;
+      if (IsLinkTag(run, true)) in_link = false;
+    }
+    if (piece.kind != HtmlPiece::Kind::kText || in_link) {
       out.append(run);
       continue;
     }

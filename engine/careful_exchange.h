@@ -46,6 +46,8 @@ namespace qinghe {
 // - Exact bytes: ASCII letters match only in the list's own letter case.
 // - A match that overlaps a protected place (ProtectedWords::Places of the stretch, ASCII
 //   case ignored) is not made.
+// - The text of a link (between <a …> and </a>) names what it links to and is kept, as
+//   the link pass keeps it.
 // - Nothing between quotation marks “” 「」 『』 《》 (a title or a quoted name, up to 80
 //   characters, also across markup) is exchanged.
 class CarefulExchanger {
