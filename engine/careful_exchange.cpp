@@ -384,12 +384,20 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
       // A word inside a longer word of the list that does not stand whole there is part of
       // that longer word (比如 in 比如说明), so it is not exchanged either.
       if (c.begin < copied || c.end <= unmatched_end) continue;
-      if (!boundaries.At(c.begin) || !boundaries.At(c.end)) {
-        unmatched_end = c.end;
-        continue;
-      }
       for (; scanned < c.begin; scanned += std::max<std::size_t>(CharLengthAt(run, scanned), 1)) {
         if (IsSentenceEnd(run, scanned)) sentence.clear();
+      }
+      const auto same = std::find_if(sentence.begin(), sentence.end(),
+                                     [&](const auto& made) { return made.first == c.id; });
+      if (!boundaries.At(c.begin) || !boundaries.At(c.end)) {
+        // ICU's segmentation of Han text is a guess, so a Han word that it does not find
+        // whole here may still be the word: its other places in the sentence keep it too.
+        // A match inside a longer ASCII word is another word.
+        if (same == sentence.end() && static_cast<unsigned char>(run[c.begin]) >= 0x80) {
+          sentence.emplace_back(c.id, -1);
+        }
+        unmatched_end = c.end;
+        continue;
       }
       const Entry& entry = entries_[c.id];
       const std::string_view original = run.substr(c.begin, c.end - c.begin);
@@ -423,8 +431,6 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
       // Within a sentence a word follows its first place: kept when that was kept, and
       // kept when the first place's choice does not fit here.
       std::int32_t chosen = -1;
-      const auto same = std::find_if(sentence.begin(), sentence.end(),
-                                     [&](const auto& made) { return made.first == c.id; });
       if (same != sentence.end()) {
         if (std::find(fitting.begin(), fitting.end(), same->second) != fitting.end()) {
           chosen = same->second;

@@ -34,7 +34,8 @@ namespace qinghe {
 //   candidates) is a place that no exchange may overlap, like a protected word.
 // - One voice: among the candidates that fit a place equally well the choice goes round
 //   the article (the word itself among them when its rule says "vary"), and a word that
-//   occurs again in the same sentence (up to 。！？；) gets the same choice.
+//   occurs again in the same sentence (up to 。！？；) gets the same choice; a place of a Han
+//   word where it does not stand whole counts as a place where it was kept.
 // - With a word model, each candidate's place is scored with the words before and after it
 //   (as ICU finds them): a candidate that reads much less usual than the original there is
 //   not taken, and only candidates close to the best score count as equally good.

@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         CarefulCase{"ShorterWordAlone", "人民的生活", "百姓的生活"},
         CarefulCase{"WholeWordsOnly", "研究生命起源", "研究性命起源"},
         CarefulCase{"NotInsideALongerWord", "北京大学生前来应聘", "北京大学生前来应聘"},
+        CarefulCase{"AWordNotWholeKeepsItsSentence", "北京大学生和大学。大学",
+                    "北京大学生和大学。学院"},
         CarefulCase{"NoMatchAcrossAWordBoundary", "今天气", "今气候"},
         // ICU splits 宽带路由器 into single characters, which mark no word boundary.
         CarefulCase{"NotInsideUnknownHanText", "使用宽带路由器的", "使用宽带路由器的"},
