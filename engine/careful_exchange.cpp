@@ -225,6 +225,23 @@ bool IsLinkTag(std::string_view markup, bool end) {
          next == '/' || next == '>';
 }
 
+// Whether writing `word` in place of `original`, between `preceding` and `following`, puts a
+// character twice in a row that was not twice there before (功能 + 能 for 可以, 下列 + 列表).
+bool DoublesACharacter(std::string_view word, std::string_view original, std::string_view preceding,
+                       std::string_view following) {
+  const std::string_view first = word.substr(0, CharLengthAt(word, 0));
+  if (first.size() == 2 && preceding.ends_with(first) && !original.starts_with(first)) {
+    return true;
+  }
+  std::size_t last = 0;
+  for (std::size_t at = 0; at < word.size();
+       at += std::max<std::size_t>(CharLengthAt(word, at), 1)) {
+    last = at;
+  }
+  const std::string_view end = word.substr(last);
+  return end.size() == 2 && following.starts_with(end) && !original.ends_with(end);
+}
+
 bool IsSentenceEnd(std::string_view run, std::size_t pos) {
   const std::string_view c = run.substr(pos, 2);
   return c == "\xA1\xA3" || c == "\xA3\xA1" || c == "\xA3\xBF" || c == "\xA3\xBB";
@@ -404,8 +421,10 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
       fitting.clear();
       for (std::size_t i = 0; i < entry.choices.size(); ++i) {
         const std::int32_t conditions = entry.choices[i].conditions;
-        if (conditions < 0 || conditions_[static_cast<std::size_t>(conditions)].Hold(
-                                  run.substr(0, c.begin), run.substr(c.end))) {
+        if ((conditions < 0 || conditions_[static_cast<std::size_t>(conditions)].Hold(
+                                   run.substr(0, c.begin), run.substr(c.end))) &&
+            !DoublesACharacter(entry.choices[i].word, original, run.substr(0, c.begin),
+                               run.substr(c.end))) {
           fitting.push_back(static_cast<std::int32_t>(i));
         }
       }

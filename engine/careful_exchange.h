@@ -30,7 +30,8 @@ namespace qinghe {
 //   becomes.
 // - Rules (careful_rules.h) add candidates for a word in one direction, each under the
 //   conditions of its rule; a place takes only candidates whose conditions hold there, and
-//   a word none of whose candidates fits is kept whole. A kept term (a rule without
+//   a word none of whose candidates fits is kept whole. A candidate that would put a
+//   character twice in a row (功能 + 能, 下列 + 列表) does not fit. A kept term (a rule without
 //   candidates) is a place that no exchange may overlap, like a protected word.
 // - One voice: among the candidates that fit a place equally well the choice goes round
 //   the article (the word itself among them when its rule says "vary"), and a word that

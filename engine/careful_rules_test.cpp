@@ -32,6 +32,7 @@ const std::vector<CarefulRule>& TestRules() {
       Rule("如果", "假如|要是"),
       Rule("原因", "缘故", "vary"),
       Rule("使用", "用", "not-first"),
+      Rule("可以", "能"),
       Rule("安全移除", ""),
       Rule("Debian 计划", ""),
   };
@@ -81,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "假如下雨，假如刮风。要是天晴。"},
         RuleCase{"NotFirstForbidsTheStretchsFirstWord", "使用工具。 使用<b> 使用</b>我们使用它。",
                  "使用工具。 用<b> 使用</b>我们用它。"},
+        RuleCase{"NoCharacterTwiceInARow", "这个功能可以帮助你。你可以走。能可以吗",
+                 "这个功能可以帮助你。你能走。能可以吗"},
         RuleCase{"VaryKeepsSomePlaces", "原因一。原因二。原因三。", "缘故一。原因二。缘故三。"},
         RuleCase{"KeptTermStaysWhole", "请安全移除设备。移除文件。", "请安全移除设备。去除文件。"},
         RuleCase{"KeptNameStaysWhole", "Debian 计划的计划。", "Debian 计划的规划。"},
