@@ -60,16 +60,17 @@ std::string Article(std::size_t bytes) {
 
 void BM_ConvertScript(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
-  // Mode 3 reads a traditional article, mode 4 a simplified one.
+  // kToSimplified reads a traditional article, kToTraditional a simplified one.
   const std::string simplified = Article(1 << 20);
-  const std::string article = mode == 3 ? ConvertScript(simplified, 4) : simplified;
+  const std::string article =
+      mode == kToSimplified ? ConvertScript(simplified, kToTraditional) : simplified;
   for (auto _ : state) {
     benchmark::DoNotOptimize(ConvertScript(article, mode));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(article.size()));
 }
-BENCHMARK(BM_ConvertScript)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertScript)->Arg(kToSimplified)->Arg(kToTraditional)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qinghe

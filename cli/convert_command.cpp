@@ -20,7 +20,7 @@ int RunConvert(const Args& args) {
         arg == "--mode" || arg == "--input-encoding" || arg == "--output-encoding";
     if (takes_value && i + 1 < args.size()) {
       const std::string& value = args[++i];
-      if (arg == "--mode") mode = value == "3" ? 3 : value == "4" ? 4 : -1;
+      if (arg == "--mode") mode = value == "3" ? kToSimplified : value == "4" ? kToTraditional : -1;
       if ((arg == "--input-encoding" && !ParseEncoding(value, true, encodings.input)) ||
           (arg == "--output-encoding" && !ParseEncoding(value, false, encodings.output))) {
         return UsageError(kCommand, "unknown encoding '" + value + "'");
@@ -36,7 +36,7 @@ int RunConvert(const Args& args) {
       return UsageError(kCommand, "unexpected argument '" + arg + "'");
     }
   }
-  if (mode != 3 && mode != 4) {
+  if (mode != kToSimplified && mode != kToTraditional) {
     return UsageError(kCommand,
                       "--mode must be 3 (traditional to simplified) or 4 (simplified to "
                       "traditional)");

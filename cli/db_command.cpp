@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "codepage/cp936.h"
 #include "engine/careful_rules.h"
+#include "engine/protected_words.h"
 #include "fileio/file_io.h"
 #include "store/database.h"
 #include "store/database_file.h"
@@ -30,7 +31,15 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-// The code page 936 bytes of one word of the list, or nothing with `error` set.
+// "0x1F" for the byte 0x1F.
+std::string HexByte(unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
+}
+
+// The code page 936 bytes of one word of the list, or nothing with `error` set. A word may
+// not hold a zero byte or the scrambling key (its stored form would end there), nor the
+// byte that holds protected places (it would match across one).
 std::optional<GbkText> ConvertWord(std::string_view word, std::string& error) {
   if (word.empty()) {
     error = "empty word";
@@ -41,7 +50,13 @@ std::optional<GbkText> ConvertWord(std::string_view word, std::string& error) {
     error = "'" + std::string(word) + "' cannot be written in code page 936";
   } else if (gbk->find('\0') != std::string::npos ||
              gbk->find(static_cast<char>(kScrambleKey)) != std::string::npos) {
-    error = "'" + std::string(word) + "' contains a zero byte or the scrambling key 0x1F";
+    error = "'" + std::string(word) + "' contains a zero byte or the scrambling key " +
+            HexByte(kScrambleKey);
+    gbk.reset();
+  } else if (gbk->find(kProtectedPlaceholder) != std::string::npos) {
+    error = "'" + std::string(word) + "' contains the byte " +
+            HexByte(static_cast<unsigned char>(kProtectedPlaceholder)) +
+            ", which holds protected places";
     gbk.reset();
   }
   return gbk;

@@ -8,6 +8,7 @@
 
 #include "cli/article_files.h"
 #include "cli/commands.h"
+#include "engine/rewrite_options.h"
 #include "fileio/file_io.h"
 #include "store/database.h"
 
@@ -18,10 +19,9 @@ constexpr std::string_view kCommand = "rewrite";
 
 struct RewriteArgs {
   ArticleArgs articles{kCommand};
-  bool traditional = false, reverse = false, to_traditional = false, shuffle = false;
-  bool careful = false, stats = false;
+  RewriteOptions options;
+  bool stats = false;
   std::string protect_file;
-  std::optional<std::uint32_t> seed;
 };
 
 std::optional<RewriteArgs> Parse(const Args& args, int& status) {
@@ -32,16 +32,17 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
     if (taken == ArticleArgs::Taken::kError) return std::nullopt;
     if (taken == ArticleArgs::Taken::kYes) continue;
     const std::string& arg = args[i];
+    RewriteOptions& options = parsed.options;
     if (arg == "--traditional") {
-      parsed.traditional = true;
+      options.script = ArticleScript::kTraditional;
     } else if (arg == "--reverse") {
-      parsed.reverse = true;
+      options.reverse_paragraphs = true;
     } else if (arg == "--to-traditional") {
-      parsed.to_traditional = true;
+      options.output_traditional = true;
     } else if (arg == "--shuffle") {
-      parsed.shuffle = true;
+      options.shuffle_sentences = true;
     } else if (arg == "--careful") {
-      parsed.careful = true;
+      options.mode = kCarefulMode;
     } else if (arg == "--stats") {
       parsed.stats = true;
     } else if (arg == "--seed" || arg == "-j" || arg == "--jobs" || arg == "--protect") {
@@ -56,7 +57,7 @@ std::optional<RewriteArgs> Parse(const Args& args, int& status) {
           status = UsageError(kCommand, "--seed takes a whole number from 0 to 4294967295");
           return std::nullopt;
         }
-        parsed.seed = seed;
+        options.seed = seed;
       }
       if (arg == "-j" || arg == "--jobs") {
         unsigned& jobs = parsed.articles.files.jobs;
@@ -107,32 +108,25 @@ int RunRewrite(const Args& args) {
   int status = 0;
   const std::optional<RewriteArgs> parsed = Parse(args, status);
   if (!parsed) return status;
-  const RewriteArgs& options = *parsed;
-  if (options.seed) {
-    const std::uint32_t seed = *options.seed;
+  const RewriteArgs& rewrite = *parsed;
+  // The seed applies to the whole process: set once, before any worker starts.
+  if (rewrite.options.seed) {
+    const std::uint32_t seed = *rewrite.options.seed;
     SetTickSource([seed] { return seed; });
   }
   std::vector<GbkText> protected_words;
-  if (!options.protect_file.empty()) {
-    Result<std::vector<GbkText>> read = ReadProtectedWords(options.protect_file);
+  if (!rewrite.protect_file.empty()) {
+    Result<std::vector<GbkText>> read = ReadProtectedWords(rewrite.protect_file);
     if (!read.ok()) {
       ReportError(kCommand, read.status());
       return 1;
     }
     protected_words = std::move(read).value();
   }
-  RewriteOptions rewrite;
-  rewrite.simplified = !options.traditional;
-  rewrite.traditional = options.traditional;
-  rewrite.mode = options.careful ? kCarefulMode : kNormalMode;
-  rewrite.reverse = options.reverse;
-  rewrite.to_traditional = options.to_traditional;
-  rewrite.shuffle = options.shuffle;
   // Each worker has its own session (connection, cursor, word pairs).
-  RewriteWorkers workers(options.articles.db, rewrite, std::move(protected_words),
-                         options.seed.has_value());
-  ArticleFiles files = options.articles.files;
-  files.reports = options.stats;
+  RewriteWorkers workers(rewrite.articles.db, rewrite.options, std::move(protected_words));
+  ArticleFiles files = rewrite.articles.files;
+  files.reports = rewrite.stats;
   return ProcessArticles(kCommand, files, workers.Factory());
 }
 

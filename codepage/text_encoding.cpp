@@ -2,91 +2,24 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace qinghe {
 namespace {
 
 constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+// Where Windows puts the codes of code page 936 that have no character and lie outside the
+// user-defined areas, and the byte FF.
+constexpr std::uint32_t kFirstUnassignedCodePoint = 0xE766;
+constexpr char16_t kByteFFCodePoint = 0xF8F5;
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 // Valid non-ASCII UTF-8 sequences per invalid one from which bytes are taken as UTF-8.
 constexpr std::size_t kUtf8Dominance = 16;
-
-// The code page 936 characters and their code points, read from the C library's iconv once.
-// User-defined-area characters are not in them (iconv maps none); they are carried as the
-// escapes of their private-use code points.
-class Tables {
- public:
-  static const Tables& Get() {
-    static const Tables tables;
-    return tables;
-  }
-
-  // The code point of the double-byte character lead trail, or 0 when it has none.
-  std::uint32_t ToUnicode(unsigned char lead, unsigned char trail) const {
-    if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE) return 0;
-    return to_unicode_[Index(lead, trail)];
-  }
-  // The code page 936 code of a BMP code point (one byte below 0x100, else lead * 256 +
-  // trail), or 0 when code page 936 cannot write it.
-  std::uint16_t FromUnicode(std::uint32_t code_point) const {
-    return code_point < from_unicode_.size() ? from_unicode_[code_point] : 0;
-  }
-  std::uint32_t Euro() const { return euro_; }
-
- private:
-  static std::size_t Index(unsigned char lead, unsigned char trail) {
-    return static_cast<std::size_t>(lead - 0x81) * 191 + (trail - 0x40);
-  }
-
-  Tables() : to_unicode_(126 * 191, 0), from_unicode_(0x10000, 0) {
-    iconv_t to_utf32 = iconv_open("UTF-32LE", "CP936");
-    iconv_t from_utf32 = iconv_open("CP936", "UTF-32LE");
-    const auto convert = [](iconv_t cd, const char* in, std::size_t in_size, char* out,
-                            std::size_t out_size) -> std::size_t {
-      char* src = const_cast<char*>(in);
-      char* dst = out;
-      std::size_t dst_left = out_size;
-      const std::size_t rc = iconv(cd, &src, &in_size, &dst, &dst_left);
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      return rc == static_cast<std::size_t>(-1) || in_size != 0 ? 0 : out_size - dst_left;
-    };
-    const auto code_point_of = [&](const char* in, std::size_t size) -> std::uint32_t {
-      unsigned char out[8];
-      if (convert(to_utf32, in, size, reinterpret_cast<char*>(out), sizeof out) != 4) return 0;
-      return out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<std::uint32_t>(out[3]) << 24);
-    };
-    const auto remember = [&](std::uint32_t code_point) {
-      if (code_point == 0 || code_point >= 0x10000 || from_unicode_[code_point] != 0) return;
-      const char in[4] = {static_cast<char>(code_point & 0xFF),
-                          static_cast<char>((code_point >> 8) & 0xFF), 0, 0};
-      unsigned char out[4];
-      const std::size_t n = convert(from_utf32, in, 4, reinterpret_cast<char*>(out), sizeof out);
-      if (n == 1) from_unicode_[code_point] = out[0];
-      if (n == 2) from_unicode_[code_point] = static_cast<std::uint16_t>(out[0] << 8 | out[1]);
-    };
-    const char euro = '\x80';
-    euro_ = code_point_of(&euro, 1);
-    remember(euro_);
-    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-        const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        const std::uint32_t code_point = code_point_of(in, 2);
-        to_unicode_[Index(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] =
-            code_point;
-        remember(code_point);
-      }
-    }
-    iconv_close(to_utf32);
-    iconv_close(from_utf32);
-  }
-
-  std::vector<std::uint32_t> to_unicode_;
-  std::vector<std::uint16_t> from_unicode_;
-  std::uint32_t euro_ = 0;
-};
 
 // The user-defined areas of code page 936 and the private-use code points they stand for:
 // AAA1–AFFE from U+E000, F8A1–FEFE from U+E234, A140–A7A0 from U+E4C6.
@@ -100,6 +33,144 @@ std::uint32_t UserDefinedCodePoint(unsigned char lead, unsigned char trail) {
   }
   return 0;
 }
+
+// Converts as much of `in` as `cd` can, into `out`; the number of bytes of `in` converted
+// and of `out` written. Leaves `cd` in its initial state.
+std::pair<std::size_t, std::size_t> Convert(iconv_t cd, std::string_view in, char* out,
+                                            std::size_t out_size) {
+  char* src = const_cast<char*>(in.data());
+  std::size_t src_left = in.size();
+  char* dst = out;
+  std::size_t dst_left = out_size;
+  iconv(cd, &src, &src_left, &dst, &dst_left);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  return {in.size() - src_left, out_size - dst_left};
+}
+
+// The code points of code page 936's characters, read from the C library's iconv once, a
+// row of double-byte codes at a time. User-defined-area characters are not in them (iconv
+// maps none); they are carried as the escapes of their private-use code points. The other
+// double-byte codes that iconv maps to nothing are kept in code order: Windows reads them
+// as private-use characters too.
+class ToUnicodeTable {
+ public:
+  static const ToUnicodeTable& Get() {
+    static const ToUnicodeTable table;
+    return table;
+  }
+
+  // The code point of the double-byte character lead trail, or 0 when it has none.
+  std::uint32_t ToUnicode(unsigned char lead, unsigned char trail) const {
+    if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE) return 0;
+    return to_unicode_[static_cast<std::size_t>(lead - 0x81) * kRow + (trail - 0x40)];
+  }
+  std::uint32_t Euro() const { return euro_; }
+  // The private-use code point that Windows reads a double-byte code (trail byte 40–FE but
+  // not 7F) outside the user-defined areas without a character as: U+E766 for the first of
+  // them in code order, and so on; 0 for a code with a character or in those areas.
+  std::uint32_t UnassignedCodePoint(unsigned char lead, unsigned char trail) const {
+    const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
+    const auto at = std::lower_bound(unassigned_.begin(), unassigned_.end(), code);
+    if (at == unassigned_.end() || *at != code) return 0;
+    return kFirstUnassignedCodePoint + static_cast<std::uint32_t>(at - unassigned_.begin());
+  }
+
+ private:
+  static constexpr std::size_t kRow = 191;  // trail bytes 40–FE
+
+  static std::uint32_t CodePointAt(const unsigned char* utf32) {
+    return utf32[0] | (utf32[1] << 8) | (utf32[2] << 16) |
+           (static_cast<std::uint32_t>(utf32[3]) << 24);
+  }
+
+  ToUnicodeTable() : to_unicode_(126 * kRow, 0) {
+    iconv_t cd = iconv_open("UTF-32LE", "CP936");
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+      unsigned char out[4 * kRow];
+      if (Convert(cd, "\x80", reinterpret_cast<char*>(out), sizeof out).second == 4) {
+        euro_ = CodePointAt(out);
+      }
+      std::string row(2 * kRow, '\0');
+      for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+        for (std::size_t column = 0; column < kRow; ++column) {
+          row[2 * column] = static_cast<char>(lead);
+          row[2 * column + 1] = static_cast<char>(0x40 + column);
+        }
+        std::uint32_t* codes = &to_unicode_[(lead - 0x81) * kRow];
+        // Each call converts the codes up to the first one without a character, which
+        // stays 0; the next call starts after it.
+        for (std::size_t column = 0; column < kRow; ++column) {
+          const auto [read, written] = Convert(cd, std::string_view(row).substr(2 * column),
+                                               reinterpret_cast<char*>(out), sizeof out);
+          for (std::size_t k = 0; k < written / 4; ++k) {
+            codes[column + k] = CodePointAt(out + 4 * k);
+          }
+          column += read / 2;
+        }
+      }
+      iconv_close(cd);
+    }
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        const auto lead_byte = static_cast<unsigned char>(lead);
+        const auto trail_byte = static_cast<unsigned char>(trail);
+        if (ToUnicode(lead_byte, trail_byte) == 0 && trail != 0x7F &&
+            UserDefinedCodePoint(lead_byte, trail_byte) == 0) {
+          unassigned_.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+        }
+      }
+    }
+  }
+
+  std::vector<std::uint32_t> to_unicode_;
+  std::vector<std::uint16_t> unassigned_;  // ascending
+  std::uint32_t euro_ = 0;
+};
+
+// The code page 936 code of each BMP code point that code page 936 can write, read from the
+// C library's iconv once: the code that iconv writes for the code point of the first
+// character (the euro sign, then the double-byte codes in order) that reads as it.
+class FromUnicodeTable {
+ public:
+  static const FromUnicodeTable& Get() {
+    static const FromUnicodeTable table;
+    return table;
+  }
+
+  // The code page 936 code of a BMP code point (one byte below 0x100, else lead * 256 +
+  // trail), or 0 when code page 936 cannot write it.
+  std::uint16_t FromUnicode(std::uint32_t code_point) const {
+    return code_point < from_unicode_.size() ? from_unicode_[code_point] : 0;
+  }
+
+ private:
+  FromUnicodeTable() : from_unicode_(0x10000, 0) {
+    iconv_t cd = iconv_open("CP936", "UTF-32LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    const auto remember = [&](std::uint32_t code_point) {
+      if (code_point == 0 || code_point >= 0x10000 || from_unicode_[code_point] != 0) return;
+      const char in[4] = {static_cast<char>(code_point & 0xFF),
+                          static_cast<char>((code_point >> 8) & 0xFF), 0, 0};
+      unsigned char out[4];
+      const auto [read, n] =
+          Convert(cd, std::string_view(in, 4), reinterpret_cast<char*>(out), sizeof out);
+      if (read != 4) return;
+      if (n == 1) from_unicode_[code_point] = out[0];
+      if (n == 2) from_unicode_[code_point] = static_cast<std::uint16_t>(out[0] << 8 | out[1]);
+    };
+    const ToUnicodeTable& to_unicode = ToUnicodeTable::Get();
+    remember(to_unicode.Euro());
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        remember(to_unicode.ToUnicode(static_cast<unsigned char>(lead),
+                                      static_cast<unsigned char>(trail)));
+      }
+    }
+    iconv_close(cd);
+  }
+
+  std::vector<std::uint16_t> from_unicode_;
+};
 
 // The user-defined-area character of a private-use code point, or 0.
 std::uint16_t UserDefinedCode(std::uint32_t code_point) {
@@ -163,7 +234,7 @@ void AppendCarried(std::string& out, std::uint32_t code_point) {
     out.push_back(static_cast<char>(code_point));
     return;
   }
-  const std::uint16_t code = Tables::Get().FromUnicode(code_point);
+  const std::uint16_t code = FromUnicodeTable::Get().FromUnicode(code_point);
   if (code == 0) {
     AppendEscape(out, code_point);
   } else if (code < 0x100) {
@@ -258,11 +329,12 @@ Character ReadUtf16(std::string_view in, bool big_endian) {
 Character ReadGbk(std::string_view in) {
   const auto lead = static_cast<unsigned char>(in[0]);
   if (lead < 0x80) return {lead, 1, nullptr};
-  if (lead == 0x80 && Tables::Get().Euro() != 0) return {Tables::Get().Euro(), 1, nullptr};
+  const ToUnicodeTable& table = ToUnicodeTable::Get();
+  if (lead == 0x80 && table.Euro() != 0) return {table.Euro(), 1, nullptr};
   if (lead == 0x80 || lead == 0xFF || in.size() < 2) return {0, 1, "not code page 936"};
   const auto trail = static_cast<unsigned char>(in[1]);
   std::uint32_t cp = UserDefinedCodePoint(lead, trail);
-  if (cp == 0) cp = Tables::Get().ToUnicode(lead, trail);
+  if (cp == 0) cp = table.ToUnicode(lead, trail);
   if (cp == 0)
     return {0, trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2u : 1u, "not code page 936"};
   return {cp, 2, nullptr};
@@ -457,6 +529,49 @@ Result<std::string> EncodeText(std::string_view carried, TextEncoding encoding,
       });
   if (!status.ok()) return status.WithContext("the text");
   return out;
+}
+
+void GbkToUtf16(std::string_view gbk, Utf16Text& into) {
+  const ToUnicodeTable& table = ToUnicodeTable::Get();
+  into.units.clear();
+  into.units.reserve(gbk.size());
+  into.unit_of_byte.assign(gbk.size() + 1, -1);
+  for (std::size_t at = 0; at < gbk.size();) {
+    into.unit_of_byte[at] = static_cast<std::int32_t>(into.units.size());
+    const auto lead = static_cast<unsigned char>(gbk[at]);
+    // ASCII and the characters of iconv's table straight away; the rest as ReadGbk reads
+    // them.
+    if (lead < 0x80) {
+      into.units.push_back(lead);
+      ++at;
+      continue;
+    }
+    if (at + 1 < gbk.size()) {
+      const std::uint32_t code_point =
+          table.ToUnicode(lead, static_cast<unsigned char>(gbk[at + 1]));
+      if (code_point != 0) {
+        into.units.push_back(static_cast<char16_t>(code_point));
+        at += 2;
+        continue;
+      }
+    }
+    const Character c = ReadGbk(gbk.substr(at));
+    std::uint32_t unit = c.code_point;
+    std::size_t length = c.length;
+    if (c.invalid != nullptr) {
+      unit = kReplacementCharacter;
+      length = 1;
+      if (lead == 0xFF) {
+        unit = kByteFFCodePoint;
+      } else if (c.length == 2) {
+        unit = table.UnassignedCodePoint(lead, static_cast<unsigned char>(gbk[at + 1]));
+        length = 2;
+      }
+    }
+    into.units.push_back(static_cast<char16_t>(unit));
+    at += length;
+  }
+  into.unit_of_byte[gbk.size()] = static_cast<std::int32_t>(into.units.size());
 }
 
 std::string Utf8ToCarried(std::string_view utf8) {

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 
@@ -51,6 +53,19 @@ Result<std::string> DecodeText(std::string_view bytes, TextEncoding encoding,
 // character reference ("&#128512;") and the second U+FFFD, each counted there.
 Result<std::string> EncodeText(std::string_view carried, TextEncoding encoding,
                                std::size_t* replaced = nullptr);
+
+// Code page 936 bytes as UTF-16 for text segmentation, read as Windows reads code page 936:
+// one unit for each character (all lie in the BMP); the user-defined areas, the other
+// double-byte codes without a character and the byte FF as private-use characters (so an
+// escape is three of them); U+FFFD for a lead byte without a trail byte (40–FE, not 7F),
+// the byte after it read anew. `unit_of_byte` holds for each byte the index of the unit it
+// starts (-1 for a trail byte), and after them the number of units.
+struct Utf16Text {
+  std::u16string units;
+  std::vector<std::int32_t> unit_of_byte;
+};
+// Fills `into` (reusing its room) with the UTF-16 of `gbk`.
+void GbkToUtf16(std::string_view gbk, Utf16Text& into);
 
 // For texts that cross to a browser pane, which must never fail: the carried text of UTF-8
 // and the UTF-8 of a carried text, with U+FFFD for whatever is not valid.

@@ -1,8 +1,11 @@
 #include "codepage/text_encoding.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qinghe {
@@ -192,6 +195,79 @@ TEST(TextEncodingTest, WritingFailsWhereTheEncodingCannotHoldTheText) {
     EXPECT_EQ(*EncodeText(bad, TextEncoding::kGbk), bad);  // passed through
   }
   EXPECT_EQ(CarriedToUtf8("a\xFF"), "a\uFFFD");
+}
+
+// The units of GbkToUtf16 with their bytes: for each unit, the offset of the byte it starts at.
+std::vector<std::pair<char16_t, std::int32_t>> UnitsWithBytes(std::string_view gbk) {
+  Utf16Text text;
+  GbkToUtf16(gbk, text);
+  std::vector<std::pair<char16_t, std::int32_t>> units;
+  EXPECT_EQ(text.unit_of_byte.size(), gbk.size() + 1);
+  EXPECT_EQ(text.unit_of_byte.back(), static_cast<std::int32_t>(text.units.size()));
+  for (std::size_t byte = 0; byte < gbk.size(); ++byte) {
+    const std::int32_t unit = text.unit_of_byte[byte];
+    if (unit < 0) continue;
+    EXPECT_EQ(unit, static_cast<std::int32_t>(units.size())) << "byte " << byte;
+    units.emplace_back(text.units[static_cast<std::size_t>(unit)], static_cast<std::int32_t>(byte));
+  }
+  EXPECT_EQ(units.size(), text.units.size());
+  return units;
+}
+
+TEST(GbkToUtf16Test, ReadsCharactersPrivateUseCodesAndBrokenPairs) {
+  using Units = std::vector<std::pair<char16_t, std::int32_t>>;
+  struct Case {
+    const char* name;
+    std::string gbk;
+    Units units;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", {}},
+      {"ASCII, Han and the euro sign", "a\xD6\xD0\x80", {{u'a', 0}, {u'中', 1}, {0x20AC, 3}}},
+      {"user-defined areas", "\xAA\xA1\xF8\xA1\xA1\x40", {{0xE000, 0}, {0xE234, 2}, {0xE4C6, 4}}},
+      {"codes without a character, first and last", "\xA2\xAB\xFE\xA0", {{0xE766, 0}, {0xE864, 2}}},
+      {"the byte FF", "\xFF\xB0\xA1", {{0xF8F5, 0}, {u'啊', 1}}},
+      {"a lead byte before 7F", "\xB0\x7F", {{0xFFFD, 0}, {0x7F, 1}}},
+      {"a lead byte before a space", "\xB0 ", {{0xFFFD, 0}, {u' ', 1}}},
+      {"a lead byte before FF", "\xB0\xFF", {{0xFFFD, 0}, {0xF8F5, 1}}},
+      {"a lead byte at the end", "a\xB0", {{u'a', 0}, {0xFFFD, 1}}},
+      {"an escape", "\xFE\xFE\xAA\xA1\xAA\xA2", {{0xE4C5, 0}, {0xE000, 2}, {0xE001, 4}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnitsWithBytes(c.gbk), c.units) << c.name;
+}
+
+// ICU's converter "windows-936-2000" reads code page 936 as Windows does; GbkToUtf16 gives
+// the same units from the same bytes for every byte and every lead byte before every byte.
+TEST(GbkToUtf16Test, AgreesWithIcuOnEveryCode) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open("windows-936-2000", &status);
+  ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  std::vector<std::string> inputs;
+  for (int first = 0; first < 256; ++first) {
+    inputs.push_back({static_cast<char>(first), 'a'});
+    for (int second = 0; first >= 0x81 && first <= 0xFE && second < 256; ++second) {
+      inputs.push_back({static_cast<char>(first), static_cast<char>(second), 'a'});
+    }
+  }
+  for (const std::string& gbk : inputs) {
+    std::u16string icu(gbk.size(), u'\0');
+    std::vector<std::int32_t> offsets(gbk.size());
+    UChar* target = icu.data();
+    const char* source = gbk.data();
+    status = U_ZERO_ERROR;
+    ucnv_resetToUnicode(converter);
+    ucnv_toUnicode(converter, &target, icu.data() + icu.size(), &source, gbk.data() + gbk.size(),
+                   offsets.data(), true, &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    std::vector<std::pair<char16_t, std::int32_t>> expected;
+    for (UChar* unit = icu.data(); unit < target; ++unit) {
+      expected.emplace_back(*unit, offsets[static_cast<std::size_t>(unit - icu.data())]);
+    }
+    ASSERT_EQ(UnitsWithBytes(gbk), expected)
+        << std::hex << static_cast<unsigned>(static_cast<unsigned char>(gbk[0])) << " "
+        << static_cast<unsigned>(static_cast<unsigned char>(gbk[1]));
+  }
+  ucnv_close(converter);
 }
 
 }  // namespace

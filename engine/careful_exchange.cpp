@@ -2,7 +2,6 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
-#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
@@ -11,6 +10,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "codepage/text_encoding.h"
 #include "engine/html_pieces.h"
 
 namespace qinghe {
@@ -30,23 +30,16 @@ bool Overlaps(const std::vector<TextSpan>& places, std::size_t begin, std::size_
 
 }  // namespace
 
-// The ICU objects, made once: the converter from code page 936 and the word break
-// iterator. Each Apply works on its own clones, so that Apply may run on several threads.
+// ICU's word break iterator, made once. Each Apply works on its own clone, so that Apply may
+// run on several threads.
 struct CarefulExchanger::Breaker {
   std::unique_ptr<icu::BreakIterator> words;
-  UConverter* converter = nullptr;
 
   Breaker() {
     UErrorCode status = U_ZERO_ERROR;
     words.reset(icu::BreakIterator::createWordInstance(icu::Locale::getChinese(), status));
     if (U_FAILURE(status)) words.reset();
-    status = U_ZERO_ERROR;
-    converter = ucnv_open("windows-936-2000", &status);
-    if (U_FAILURE(status)) converter = nullptr;
   }
-  ~Breaker() { ucnv_close(converter); }
-  Breaker(const Breaker&) = delete;
-  Breaker& operator=(const Breaker&) = delete;
 };
 
 namespace {
@@ -62,34 +55,16 @@ bool IsIdeographic(std::int32_t rule_status) {
 // so a boundary between two one-character Han words says nothing and does not count.
 class WordBoundaries {
  public:
-  WordBoundaries(UConverter* converter, icu::BreakIterator& words)
-      : converter_(converter), words_(words) {}
+  explicit WordBoundaries(icu::BreakIterator& words) : words_(words) {}
 
-  // Starts on `run`. When it cannot be converted, no place of it is a boundary.
+  // Starts on `run`. When ICU cannot take it, no place of it is a boundary.
   void Reset(std::string_view run) {
     ready_ = false;
-    // Every UTF-16 unit comes from at least one byte: code page 936 maps into the BMP,
-    // and an invalid byte or pair becomes one U+FFFD.
-    utf16_.resize(run.size() + 1);
-    offsets_.resize(run.size() + 1);
+    GbkToUtf16(run, utf16_);
+    length_ = static_cast<std::int32_t>(utf16_.units.size());
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_resetToUnicode(converter_);
-    UChar* target = utf16_.data();
-    const char* source = run.data();
-    ucnv_toUnicode(converter_, &target, utf16_.data() + utf16_.size(), &source,
-                   run.data() + run.size(), offsets_.data(), true, &status);
-    if (U_FAILURE(status)) return;
-    length_ = static_cast<std::int32_t>(target - utf16_.data());
-    // The first unit made from each byte; a converter may give -1 for a unit it made
-    // without input, which no byte leads to.
-    first_unit_.assign(run.size() + 1, -1);
-    for (std::int32_t unit = length_ - 1; unit >= 0; --unit) {
-      const std::int32_t byte = offsets_[static_cast<std::size_t>(unit)];
-      if (byte >= 0) first_unit_[static_cast<std::size_t>(byte)] = unit;
-    }
-    first_unit_[run.size()] = length_;
     UText text = UTEXT_INITIALIZER;
-    utext_openUChars(&text, utf16_.data(), length_, &status);
+    utext_openUChars(&text, utf16_.units.data(), length_, &status);
     words_.setText(&text, status);
     utext_close(&text);
     ready_ = U_SUCCESS(status);
@@ -98,15 +73,9 @@ class WordBoundaries {
   // True when byte offset `at` of the run (or its end) is a word boundary that counts.
   bool At(std::size_t at) {
     if (!ready_) return false;
-    std::int32_t unit = first_unit_[at];
+    const std::int32_t unit = utf16_.unit_of_byte[at];
     if (unit < 0) return false;
-    if (unit == length_) return true;
-    do {
-      if (CountsAt(unit)) return true;
-      ++unit;
-    } while (unit < length_ &&
-             offsets_[static_cast<std::size_t>(unit)] == static_cast<std::int32_t>(at));
-    return false;
+    return unit == length_ || CountsAt(unit);
   }
 
   // The word before byte offset `at` and the word after byte offset `end` (both
@@ -114,20 +83,20 @@ class WordBoundaries {
   // of the run.
   std::pair<std::string, std::string> Neighbours(std::size_t at, std::size_t end) {
     std::pair<std::string, std::string> words;
-    if (!ready_ || first_unit_[at] < 0 || first_unit_[end] < 0) return words;
-    const std::int32_t begin_unit = first_unit_[at];
-    const std::int32_t end_unit = first_unit_[end];
+    const std::int32_t begin_unit = ready_ ? utf16_.unit_of_byte[at] : -1;
+    const std::int32_t end_unit = ready_ ? utf16_.unit_of_byte[end] : -1;
+    if (begin_unit < 0 || end_unit < 0) return words;
     if (begin_unit > 0) {
       const std::int32_t before = words_.preceding(begin_unit);
       if (before != icu::BreakIterator::DONE) {
-        icu::UnicodeString(false, utf16_.data() + before, begin_unit - before)
+        icu::UnicodeString(false, utf16_.units.data() + before, begin_unit - before)
             .toUTF8String(words.first);
       }
     }
     if (end_unit < length_) {
       const std::int32_t after = words_.following(end_unit);
       if (after != icu::BreakIterator::DONE) {
-        icu::UnicodeString(false, utf16_.data() + end_unit, after - end_unit)
+        icu::UnicodeString(false, utf16_.units.data() + end_unit, after - end_unit)
             .toUTF8String(words.second);
       }
     }
@@ -146,11 +115,8 @@ class WordBoundaries {
     return !(next == unit + 1 && IsIdeographic(words_.getRuleStatus()));
   }
 
-  UConverter* converter_;
   icu::BreakIterator& words_;
-  std::vector<char16_t> utf16_;
-  std::vector<std::int32_t> offsets_;     // the byte each unit was made from
-  std::vector<std::int32_t> first_unit_;  // by byte offset, or -1
+  Utf16Text utf16_;
   std::int32_t length_ = 0;
   bool ready_ = false;
 };
@@ -159,14 +125,13 @@ class WordBoundaries {
 
 namespace {
 
-// The UTF-8 form of code page 936 text through `converter`; empty when it cannot be made.
-std::string ToUtf8(UConverter* converter, std::string_view text) {
-  if (converter == nullptr) return {};
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::UnicodeString unicode(text.data(), static_cast<std::int32_t>(text.size()), converter,
-                                   status);
+// The UTF-8 form of code page 936 text as the word model reads it.
+std::string ToUtf8(std::string_view text) {
+  Utf16Text utf16;
+  GbkToUtf16(text, utf16);
   std::string utf8;
-  if (U_SUCCESS(status)) unicode.toUTF8String(utf8);
+  icu::UnicodeString(false, utf16.units.data(), static_cast<std::int32_t>(utf16.units.size()))
+      .toUTF8String(utf8);
   return utf8;
 }
 
@@ -289,9 +254,9 @@ CarefulExchanger::CarefulExchanger(const std::vector<SynonymPair>& pairs,
   }
   if (model_) {
     for (std::size_t id = 0; id < entries_.size(); ++id) {
-      entries_[id].utf8 = ToUtf8(breaker_->converter, words[id]);
+      entries_[id].utf8 = ToUtf8(words[id]);
       for (Choice& choice : entries_[id].choices) {
-        choice.utf8 = ToUtf8(breaker_->converter, choice.word);
+        choice.utf8 = ToUtf8(choice.word);
       }
     }
   }
@@ -303,7 +268,7 @@ CarefulExchanger::~CarefulExchanger() = default;
 CarefulExchanger::CarefulExchanger(CarefulExchanger&&) noexcept = default;
 CarefulExchanger& CarefulExchanger::operator=(CarefulExchanger&&) noexcept = default;
 
-bool CarefulExchanger::Ready() const { return breaker_ && breaker_->words && breaker_->converter; }
+bool CarefulExchanger::Ready() const { return breaker_ && breaker_->words; }
 
 GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
                                 std::vector<TextSpan>* written,
@@ -313,18 +278,14 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
   if (replaced) replaced->clear();
   if (!Ready() || words_.Empty()) return GbkText(text);
 
-  UErrorCode status = U_ZERO_ERROR;
   const std::unique_ptr<icu::BreakIterator> words(breaker_->words->clone());
-  // Closed on every way out, also when the event hook ends the work by an exception.
-  const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(
-      ucnv_clone(breaker_->converter, &status), [](UConverter* c) { ucnv_close(c); });
-  if (!words || U_FAILURE(status)) return GbkText(text);
+  if (!words) return GbkText(text);
 
   GbkText out;
   out.reserve(text.size() + text.size() / 8);
   std::vector<TextSpan> places;
   std::vector<Candidate> candidates;
-  WordBoundaries boundaries(converter.get(), *words);
+  WordBoundaries boundaries(*words);
   // How often each word has had a choice made in this article, and the choices made in
   // the current sentence (word id, index into its choices; the word itself is -1).
   std::vector<std::uint32_t> turns(entries_.size(), 0);

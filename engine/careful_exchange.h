@@ -62,8 +62,8 @@ class CarefulExchanger {
   CarefulExchanger(CarefulExchanger&&) noexcept;
   CarefulExchanger& operator=(CarefulExchanger&&) noexcept;
 
-  // False when ICU's word break iterator or code page 936 converter could not be made
-  // (missing ICU data), and after a move; Apply then returns the text unchanged with zero
+  // False when ICU's word break iterator could not be made (missing ICU data), and after a
+  // move; Apply then returns the text unchanged with zero
   // replacements.
   bool Ready() const;
 

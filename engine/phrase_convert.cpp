@@ -109,7 +109,7 @@ GbkText PutBackMarks(const Unmarked& unmarked, GbkText converted) {
 }  // namespace
 
 Result<std::unique_ptr<PhraseConverter>> PhraseConverter::Open(int mode) {
-  const char* config = mode == 3 ? "t2s.json" : "s2t.json";
+  const char* config = mode == kToSimplified ? "t2s.json" : "s2t.json";
   const opencc_t handle = opencc_open(config);
   if (handle == kFailed) {
     return Status(ErrorCode::kNotFound,

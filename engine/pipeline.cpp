@@ -69,31 +69,35 @@ GbkText KeepUnchanged(std::string_view original, std::string_view simplified,
 
 Result<GbkText> RunRewriteStages(RewriteHost& host, const ScriptStage& careful_convert,
                                  const SynonymStage& exchange) {
+  // The simplified path is taken when that script is checked and the mode has stages,
+  // else the traditional path when its script is checked and the mode has stages.
+  int mode = kNormalMode;
+  const auto mode_has_stages = [&host, &mode] {
+    mode = host.ModeSelection();
+    return KnownMode(mode);
+  };
+  const bool simplified = host.SimplifiedChecked() && mode_has_stages();
+  const bool traditional = !simplified && host.TraditionalChecked() && mode_has_stages();
+  const bool careful = (simplified || traditional) && mode == kCarefulMode;
   GbkText text;
-  bool careful = false;
-  const auto convert = [&](int mode) -> Status {
+  const auto convert = [&](int to) -> Status {
     if (!careful) {
-      text = ConvertScript(text, mode);
+      text = ConvertScript(text, to);
       return {};
     }
-    Result<GbkText> converted = careful_convert(text, mode);
+    Result<GbkText> converted = careful_convert(text, to);
     if (!converted.ok()) return converted.status();
     text = std::move(converted).value();
     return {};
   };
-  const bool simplified = host.SimplifiedChecked();
-  int mode = simplified ? host.ModeSelection() : kNormalMode;
-  const bool traditional = !(simplified && KnownMode(mode)) && host.TraditionalChecked();
-  if (traditional) mode = host.ModeSelection();
-  if ((simplified || traditional) && KnownMode(mode)) {
-    careful = mode == kCarefulMode;
+  if (simplified || traditional) {
     text = host.ReadArticle();
     text = careful ? CarefulBreaks(text, host.ReverseParagraphs())
                    : NormalizeBreaks(text, host.ReverseParagraphs());
     const bool keep_unchanged = careful && traditional;
     const GbkText original = keep_unchanged ? text : GbkText();
     if (traditional) {
-      if (Status status = convert(3); !status.ok()) return status;
+      if (Status status = convert(kToSimplified); !status.ok()) return status;
     }
     const GbkText in_simplified = keep_unchanged ? text : GbkText();
     Result<GbkText> exchanged = exchange(std::move(text));
@@ -101,14 +105,14 @@ Result<GbkText> RunRewriteStages(RewriteHost& host, const ScriptStage& careful_c
     text = std::move(exchanged).value();
     if (traditional) {
       const GbkText before_conversion = keep_unchanged ? text : GbkText();
-      if (Status status = convert(4); !status.ok()) return status;
+      if (Status status = convert(kToTraditional); !status.ok()) return status;
       if (keep_unchanged) text = KeepUnchanged(original, in_simplified, before_conversion, text);
     }
   }
   // Phrase conversion is not idempotent (a second s2t turns 制 into 製), so the careful mode
   // converts a text that the traditional path has just converted no second time.
   if (host.OutputTraditional() && !(careful && traditional)) {
-    if (Status status = convert(4); !status.ok()) return status;
+    if (Status status = convert(kToTraditional); !status.ok()) return status;
   }
   if (host.ShuffleSentences()) {
     text = careful ? CarefulShuffleSentences(text) : ShuffleSentences(text);

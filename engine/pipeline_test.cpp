@@ -203,6 +203,39 @@ TEST(PipelineTest, OptionsAreReadWhenTheirStageIsReached) {
   EXPECT_EQ(*result, ConvertScript(Gbk("美丽"), 4));
 }
 
+// The options given as one value answer as the window's controls with the same values
+// do: for every combination, in both modes and one without stages, the same text.
+TEST(PipelineTest, OptionsHostAnswersAsTheControlsWithTheSameValues) {
+  // Both scripts and enough sentences that each option changes the text.
+  const GbkText article = Gbk(
+      "<p title=\"麵\">美丽的花。美麗的云。天很蓝。</p>\r\n<p>幹活。為人。我们走。他们来。</p>");
+  for (const int mode : {kNormalMode, kCarefulMode, 2}) {
+    for (int bits = 0; bits < 16; ++bits) {
+      RewriteOptions options;
+      options.script = (bits & 1) ? ArticleScript::kTraditional : ArticleScript::kSimplified;
+      options.mode = mode;
+      options.reverse_paragraphs = bits & 2;
+      options.output_traditional = bits & 4;
+      options.shuffle_sentences = bits & 8;
+      FakeHost controls;
+      controls.simplified = !(bits & 1);
+      controls.traditional = bits & 1;
+      controls.mode = mode;
+      controls.reverse = options.reverse_paragraphs;
+      controls.to_traditional = options.output_traditional;
+      controls.shuffle = options.shuffle_sentences;
+      controls.article = article;
+      OptionsHost host(options, article);
+      MemoryCursor words = Words();
+      SetTickSource([] { return 7u; });
+      const GbkText expected = Rewrite(controls, words);
+      RestartRandomSequence();
+      EXPECT_EQ(Rewrite(host, words), expected) << mode << " " << bits;
+    }
+  }
+  SetTickSource(nullptr);
+}
+
 TEST(PipelineTest, AFailedSynonymStageEndsTheRewriteWithItsError) {
   for (const bool traditional : {false, true}) {
     FakeHost host;

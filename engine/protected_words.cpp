@@ -5,8 +5,6 @@
 namespace qinghe {
 namespace {
 
-constexpr char kHoldByte = 0x1F;
-
 std::vector<std::string_view> Views(const std::vector<GbkText>& words) {
   return {words.begin(), words.end()};
 }
@@ -33,12 +31,12 @@ std::vector<TextSpan> ProtectedWords::Places(std::string_view text) const {
 GbkText ExchangeProtected(std::string_view text, const ProtectedWords& protected_words,
                           const std::function<GbkText(std::string_view)>& stage) {
   const std::vector<TextSpan> places = protected_words.Places(text);
-  // Every place, and every hold byte outside the places, becomes one hold byte.
+  // Every place, and every placeholder byte outside the places, becomes one placeholder.
   std::vector<TextSpan> held;
   held.reserve(places.size());
   auto place = places.begin();
-  for (std::size_t pos = text.find(kHoldByte); pos != std::string_view::npos;
-       pos = text.find(kHoldByte, pos + 1)) {
+  for (std::size_t pos = text.find(kProtectedPlaceholder); pos != std::string_view::npos;
+       pos = text.find(kProtectedPlaceholder, pos + 1)) {
     while (place != places.end() && place->end <= pos) held.push_back(*place++);
     if (place == places.end() || pos < place->begin) held.push_back({pos, pos + 1});
   }
@@ -50,21 +48,21 @@ GbkText ExchangeProtected(std::string_view text, const ProtectedWords& protected
   std::size_t copied = 0;
   for (const TextSpan& span : held) {
     holding.append(text.substr(copied, span.begin - copied));
-    holding.push_back(kHoldByte);
+    holding.push_back(kProtectedPlaceholder);
     copied = span.end;
   }
   holding.append(text.substr(copied));
 
   const GbkText exchanged = stage(holding);
-  if (static_cast<std::size_t>(std::count(exchanged.begin(), exchanged.end(), kHoldByte)) !=
-      held.size()) {
+  if (static_cast<std::size_t>(
+          std::count(exchanged.begin(), exchanged.end(), kProtectedPlaceholder)) != held.size()) {
     return GbkText(text);
   }
   GbkText out;
   out.reserve(exchanged.size() + text.size() - holding.size());
   copied = 0;
   for (const TextSpan& span : held) {
-    const std::size_t pos = exchanged.find(kHoldByte, copied);
+    const std::size_t pos = exchanged.find(kProtectedPlaceholder, copied);
     out.append(exchanged, copied, pos - copied);
     out.append(text.substr(span.begin, span.end - span.begin));
     copied = pos + 1;

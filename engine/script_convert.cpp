@@ -6,9 +6,9 @@ namespace qinghe {
 
 GbkText ConvertScript(std::string_view text, int mode) {
   GbkText result(text);
-  const ConversionTable* table = mode == 3   ? &kTraditionalToSimplified
-                                 : mode == 4 ? &kSimplifiedToTraditional
-                                             : nullptr;
+  const ConversionTable* table = mode == kToSimplified    ? &kTraditionalToSimplified
+                                 : mode == kToTraditional ? &kSimplifiedToTraditional
+                                                          : nullptr;
   if (table == nullptr) return result;
   for (std::size_t pos = 0; pos < result.size();) {
     const std::size_t length = CharLengthAt(result, pos);

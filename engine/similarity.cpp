@@ -1,16 +1,13 @@
 #include "engine/similarity.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/utf16.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/gbk_text.h"
+#include "codepage/text_encoding.h"
 #include "engine/html_pieces.h"
 
 namespace qinghe {
@@ -106,42 +103,17 @@ class Shingles {
   std::vector<std::uint64_t> hashes_;
 };
 
-struct ConverterClose {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-
 std::vector<std::uint64_t> ShinglesOf(std::string_view html) {
-  UErrorCode status = U_ZERO_ERROR;
-  const std::unique_ptr<UConverter, ConverterClose> converter(
-      ucnv_open("windows-936-2000", &status));
   Shingles shingles;
-  std::u16string units;
+  Utf16Text text;
   for (const HtmlPiece& piece : SplitHtml(html)) {
     const std::string_view bytes = html.substr(piece.begin, piece.end - piece.begin);
     if (piece.kind == HtmlPiece::Kind::kReference) {
       shingles.Add(DecodeReference(bytes));
-    } else if (piece.kind == HtmlPiece::Kind::kText && converter) {
-      // Every byte gives at most one UTF-16 unit.
-      units.resize(bytes.size());
-      UErrorCode error = U_ZERO_ERROR;
-      const std::int32_t length =
-          ucnv_toUChars(converter.get(), units.data(), static_cast<std::int32_t>(units.size()),
-                        bytes.data(), static_cast<std::int32_t>(bytes.size()), &error);
-      for (std::int32_t i = 0; U_SUCCESS(error) && i < length;) {
-        UChar32 c = 0;
-        U16_NEXT(units.data(), i, length, c);
-        shingles.Add(static_cast<char32_t>(c));
-      }
     } else if (piece.kind == HtmlPiece::Kind::kText) {
-      // Without the converter's data, a character is told by its bytes.
-      for (std::size_t pos = 0; pos < bytes.size();) {
-        const std::size_t length = std::max<std::size_t>(CharLengthAt(bytes, pos), 1);
-        char32_t c = static_cast<unsigned char>(bytes[pos]);
-        if (length == 2)
-          c = kFirstOtherName + (c << 8 | static_cast<unsigned char>(bytes[pos + 1]));
-        shingles.Add(c);
-        pos += length;
-      }
+      // Code page 936 maps into the BMP: every unit is a character.
+      GbkToUtf16(bytes, text);
+      for (const char16_t unit : text.units) shingles.Add(unit);
     }
     ProcessPendingEventsThrottled();
   }

@@ -24,7 +24,7 @@ struct ShingleOverlap {
 // Compares the article text of two HTML texts (code page 936). Article text is the text
 // and character references of SplitHtml, so tags, comments and the content of script and
 // style elements are left out; its characters are Unicode characters: code page 936
-// characters as the converter reads them, a numeric reference as the character it names
+// characters as GbkToUtf16 reads them, a numeric reference as the character it names
 // (one outside Unicode as U+FFFD), the named references amp, lt, gt, quot, apos, nbsp and a
 // few typographic ones (ldquo, rdquo, lsquo, rsquo, ndash, mdash, hellip, middot, copy,
 // reg, trade, times) as their characters, and any other named reference as one character

@@ -8,10 +8,9 @@
 #include "base/cursor_reader.h"
 #include "base/gbk_text.h"
 #include "base/scramble.h"
+#include "base/word_pair.h"
 
 namespace qinghe {
-
-using SynonymPair = std::pair<GbkText, GbkText>;
 
 // Reads the pairs of table "ck" the way the exchange walks it: close, open "ck", count,
 // move to the first record, then for i = 1..count a forward FindRecord("no=i") and the

@@ -3,12 +3,14 @@
 // valid UTF-8 and writable code page 936 text; a code page 936 text that converts to UTF-8
 // converts back to code page 936 text that reads the same. The article encodings: any bytes
 // decode in every encoding when bad bytes are replaced; what decodes strictly encodes back
-// to the same bytes; a carried text comes back from every Unicode encoding unchanged.
+// to the same bytes; a carried text comes back from every Unicode encoding unchanged. The
+// UTF-16 for segmentation has one unit per character, each starting at its own byte.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/gbk_text.h"
 #include "codepage/cp936.h"
 #include "codepage/text_encoding.h"
 #include "fuzz/fuzz_check.h"
@@ -53,5 +55,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   QINGHE_FUZZ_CHECK(IsValidUtf8(CarriedToUtf8(bytes)));
+
+  // The bytes as UTF-16 for segmentation: the units start at ascending bytes, one each; only
+  // the byte after a lead byte that starts a unit may start none. Valid code page 936 gives
+  // one unit per character.
+  Utf16Text utf16;
+  GbkToUtf16(bytes, utf16);
+  QINGHE_FUZZ_CHECK(utf16.unit_of_byte.size() == bytes.size() + 1);
+  std::int32_t next = 0;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const std::int32_t unit = utf16.unit_of_byte[at];
+    if (unit >= 0) {
+      QINGHE_FUZZ_CHECK(unit == next++);
+    } else {
+      QINGHE_FUZZ_CHECK(at > 0 && IsLeadByte(static_cast<unsigned char>(bytes[at - 1])) &&
+                        utf16.unit_of_byte[at - 1] >= 0);
+    }
+  }
+  QINGHE_FUZZ_CHECK(next == static_cast<std::int32_t>(utf16.units.size()));
+  QINGHE_FUZZ_CHECK(utf16.unit_of_byte.back() == next);
+  if (const std::optional<std::string> utf8 = GbkToUtf8(bytes)) {
+    std::size_t characters = 0;
+    for (const char byte : *utf8) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    QINGHE_FUZZ_CHECK(characters == utf16.units.size());
+  }
   return 0;
 }

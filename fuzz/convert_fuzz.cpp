@@ -30,14 +30,14 @@ std::vector<std::string_view> Markup(std::string_view html) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qinghe;
-  static const std::unique_ptr<PhraseConverter> by_phrase[] = {PhraseConverter::Open(3).value(),
-                                                               PhraseConverter::Open(4).value()};
+  static const std::unique_ptr<PhraseConverter> by_phrase[] = {
+      PhraseConverter::Open(kToSimplified).value(), PhraseConverter::Open(kToTraditional).value()};
   const GbkText text = BytesToText(std::string_view(reinterpret_cast<const char*>(data), size));
-  for (const int mode : {3, 4}) {
+  for (const int mode : {kToSimplified, kToTraditional}) {
     const GbkText converted = ConvertScript(text, mode);
     QINGHE_FUZZ_CHECK(converted.size() == text.size());
     QINGHE_FUZZ_CHECK(ConvertScript(converted, mode) == converted);
-    const GbkText phrased = by_phrase[mode - 3]->Convert(text);
+    const GbkText phrased = by_phrase[mode == kToSimplified ? 0 : 1]->Convert(text);
     QINGHE_FUZZ_CHECK(Markup(phrased) == Markup(text));
   }
   return 0;

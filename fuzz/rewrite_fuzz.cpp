@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codepage/cp936.h"
+#include "engine/rewrite_options.h"
 #include "fuzz/fuzz_check.h"
 #include "session/rewrite_session.h"
 #include "store/database.h"
@@ -21,23 +22,17 @@ namespace {
 
 using namespace qinghe;
 
-// The options of the window from the bits of one byte, and the article.
-class FuzzHost final : public RewriteHost {
- public:
-  FuzzHost(std::uint8_t options, GbkText article)
-      : options_(options), article_(std::move(article)) {}
-  bool SimplifiedChecked() override { return !(options_ & 1); }
-  bool TraditionalChecked() override { return options_ & 1; }
-  int ModeSelection() override { return (options_ & 32) ? 1 : 0; }
-  bool ReverseParagraphs() override { return options_ & 2; }
-  bool OutputTraditional() override { return options_ & 4; }
-  bool ShuffleSentences() override { return options_ & 8; }
-  GbkText ReadArticle() override { return article_; }
-
- private:
-  std::uint8_t options_;
-  GbkText article_;
-};
+// The options of a rewrite from the bits of one byte: 1 the traditional script, 2 the
+// paragraphs' reversal, 4 traditional output, 8 the shuffle, 32 the careful mode.
+RewriteOptions OptionsOf(std::uint8_t bits) {
+  RewriteOptions options;
+  options.script = (bits & 1) ? ArticleScript::kTraditional : ArticleScript::kSimplified;
+  options.mode = (bits & 32) ? kCarefulMode : kNormalMode;
+  options.reverse_paragraphs = bits & 2;
+  options.output_traditional = bits & 4;
+  options.shuffle_sentences = bits & 8;
+  return options;
+}
 
 const std::string& DatabasePath() {
   static const std::string path = (std::filesystem::temp_directory_path() /
@@ -76,12 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RewriteSession& session = Session();
   const GbkText article =
       BytesToText(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  const RewriteOptions options = OptionsOf(data[0]);
   SetTickSource([] { return 20261213u; });
-  FuzzHost host(data[0], article);
+  OptionsHost host(options, article);
   const Result<GbkText> first = session.Rewrite(host);
   QINGHE_FUZZ_CHECK(first.ok());
   RestartRandomSequence();
-  FuzzHost again(data[0], article);
+  OptionsHost again(options, article);
   const Result<GbkText> second = session.Rewrite(again);
   QINGHE_FUZZ_CHECK(second.ok() && *second == *first);
   return 0;

@@ -178,11 +178,8 @@ GbkText AsRead(const RewriteOptions& options, GbkText text) {
 }
 
 RewriteWorkers::RewriteWorkers(std::string db, RewriteOptions options,
-                               std::vector<GbkText> protected_words, bool restart_random)
-    : db_(std::move(db)),
-      options_(options),
-      protected_words_(std::move(protected_words)),
-      restart_random_(restart_random) {}
+                               std::vector<GbkText> protected_words)
+    : db_(std::move(db)), options_(options), protected_words_(std::move(protected_words)) {}
 
 RewriteWorkers::~RewriteWorkers() = default;
 
@@ -196,7 +193,7 @@ Result<ArticleChange> RewriteWorkers::MakeWorker() {
     sessions_.push_back(std::move(opened).value());
   }
   return ArticleChange([this, session](GbkText article, ExchangeReport* report, std::string&) {
-    if (restart_random_) RestartRandomSequence();
+    if (options_.seed) RestartRandomSequence();
     OptionsHost host(options_, AsRead(options_, std::move(article)));
     return session->Rewrite(host, report);
   });

@@ -13,7 +13,7 @@
 
 #include "base/gbk_text.h"
 #include "base/status.h"
-#include "engine/pipeline.h"
+#include "engine/rewrite_options.h"
 #include "session/article_codec.h"
 #include "session/rewrite_session.h"
 
@@ -77,35 +77,6 @@ Result<BatchSummary> RunArticleBatch(const BatchOptions& options, const WorkerFa
                                      const BatchProgress& progress,
                                      const std::atomic<bool>* cancel = nullptr);
 
-// The options of a rewrite given once, as a value (the window's controls, or a command line).
-struct RewriteOptions {
-  bool simplified = true;    // the article is in simplified script
-  bool traditional = false;  // the article is in traditional script
-  int mode = kNormalMode;
-  bool reverse = false;         // 打乱: the paragraphs in reverse order
-  bool to_traditional = false;  // 生成繁体
-  bool shuffle = false;         // 句子打乱
-};
-
-// Answers each question of one rewrite from `options` and hands over its article (not a
-// copy) when the rewrite reads it: a host serves one rewrite.
-class OptionsHost final : public RewriteHost {
- public:
-  OptionsHost(const RewriteOptions& options, GbkText article)
-      : options_(options), article_(std::move(article)) {}
-  bool SimplifiedChecked() override { return options_.simplified; }
-  bool TraditionalChecked() override { return options_.traditional; }
-  int ModeSelection() override { return options_.mode; }
-  bool ReverseParagraphs() override { return options_.reverse; }
-  bool OutputTraditional() override { return options_.to_traditional; }
-  bool ShuffleSentences() override { return options_.shuffle; }
-  GbkText ReadArticle() override { return std::move(article_); }
-
- private:
-  const RewriteOptions& options_;
-  GbkText article_;
-};
-
 // The article of a file as the rewrite reads it, as the window's editor gives it: in the
 // careful mode as it stands (an HTML file's line breaks are the white space they are, a plain
 // text's stand as they are); in the others with the line breaks of a file written on Linux (LF
@@ -114,13 +85,13 @@ GbkText AsRead(const RewriteOptions& options, GbkText text);
 
 // The workers of a rewrite batch: each opens its own session on the database file `db`,
 // protects `protected_words` besides the stored ones, and rewrites each article (AsRead)
-// through an OptionsHost over `options`. With `restart_random` the random sequence restarts
-// before each file, so that with a fixed tick source each file's shuffle depends only on
-// the seed and the file. The sessions live as long as this object.
+// through an OptionsHost over `options`. With a seed in `options` the random sequence
+// restarts before each file, so that with the tick source the caller set from the seed
+// each file's shuffle depends only on the seed and the file. The sessions live as long as
+// this object.
 class RewriteWorkers {
  public:
-  RewriteWorkers(std::string db, RewriteOptions options, std::vector<GbkText> protected_words = {},
-                 bool restart_random = false);
+  RewriteWorkers(std::string db, RewriteOptions options, std::vector<GbkText> protected_words = {});
   ~RewriteWorkers();
   RewriteWorkers(const RewriteWorkers&) = delete;
   RewriteWorkers& operator=(const RewriteWorkers&) = delete;
@@ -135,7 +106,6 @@ class RewriteWorkers {
   const std::string db_;
   const RewriteOptions options_;
   const std::vector<GbkText> protected_words_;
-  const bool restart_random_;
   std::mutex sessions_lock_;
   std::vector<std::unique_ptr<RewriteSession>> sessions_;
 };

@@ -28,25 +28,33 @@ std::string FileStamp(const std::string& path, bool times = true) {
          "." + std::to_string(info.st_ctim.tv_nsec);
 }
 
-// Forwards every question to the caller's host and keeps the article it gives.
-class ArticleKeeper final : public RewriteHost {
+// Passes every question on to another host; the hosts below derive from it to take note
+// of some of the answers.
+class ForwardingHost : public RewriteHost {
  public:
-  explicit ArticleKeeper(RewriteHost& host) : host_(host) {}
+  explicit ForwardingHost(RewriteHost& host) : host_(host) {}
   bool SimplifiedChecked() override { return host_.SimplifiedChecked(); }
   bool TraditionalChecked() override { return host_.TraditionalChecked(); }
   int ModeSelection() override { return host_.ModeSelection(); }
   bool ReverseParagraphs() override { return host_.ReverseParagraphs(); }
   bool OutputTraditional() override { return host_.OutputTraditional(); }
   bool ShuffleSentences() override { return host_.ShuffleSentences(); }
+  GbkText ReadArticle() override { return host_.ReadArticle(); }
+
+ protected:
+  RewriteHost& host_;
+};
+
+// Forwards every question to the caller's host and keeps the article it gives.
+class ArticleKeeper final : public ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
   GbkText ReadArticle() override {
     article = host_.ReadArticle();
     return article;
   }
 
   GbkText article;
-
- private:
-  RewriteHost& host_;
 };
 
 }  // namespace
@@ -253,9 +261,9 @@ namespace {
 // Passes the host's answers on and remembers how often the text was converted to
 // traditional script after the synonym stage: once on a traditional article's way back,
 // once more for traditional output.
-class ConversionWatch final : public RewriteHost {
+class ConversionWatch final : public ForwardingHost {
  public:
-  explicit ConversionWatch(RewriteHost& host) : host_(host) {}
+  using ForwardingHost::ForwardingHost;
 
   bool SimplifiedChecked() override { return simplified_ = host_.SimplifiedChecked(); }
   bool TraditionalChecked() override {
@@ -263,21 +271,16 @@ class ConversionWatch final : public RewriteHost {
     if (traditional && !simplified_) ++conversions_;
     return traditional;
   }
-  int ModeSelection() override { return host_.ModeSelection(); }
-  bool ReverseParagraphs() override { return host_.ReverseParagraphs(); }
   bool OutputTraditional() override {
     const bool traditional = host_.OutputTraditional();
     if (traditional) ++conversions_;
     return traditional;
   }
-  bool ShuffleSentences() override { return host_.ShuffleSentences(); }
-  GbkText ReadArticle() override { return host_.ReadArticle(); }
 
   // How often the rewrite converted to traditional script after the synonym stage.
   int Conversions() const { return conversions_; }
 
  private:
-  RewriteHost& host_;
   bool simplified_ = false;
   int conversions_ = 0;
 };
@@ -308,7 +311,8 @@ std::vector<ExchangeReport::Place> RewriteSession::PlacesOf(
 }
 
 Result<GbkText> RewriteSession::ConvertByPhrase(std::string_view text, int mode) {
-  std::unique_ptr<PhraseConverter>& converter = mode == 3 ? to_simplified_ : to_traditional_;
+  std::unique_ptr<PhraseConverter>& converter =
+      mode == kToSimplified ? to_simplified_ : to_traditional_;
   if (!converter) {
     Result<std::unique_ptr<PhraseConverter>> opened = PhraseConverter::Open(mode);
     if (!opened.ok()) return opened.status();
@@ -368,10 +372,10 @@ Result<GbkText> RewriteSession::Rewrite(RewriteHost& outer_host, ExchangeReport*
     const auto as_result = [&](GbkText text) {
       if (careful_run) {
         if (host.Conversions() == 0) return text;
-        Result<GbkText> converted = ConvertByPhrase(text, 4);
+        Result<GbkText> converted = ConvertByPhrase(text, kToTraditional);
         return converted.ok() ? std::move(converted).value() : text;
       }
-      for (int i = 0; i < host.Conversions(); ++i) text = ConvertScript(text, 4);
+      for (int i = 0; i < host.Conversions(); ++i) text = ConvertScript(text, kToTraditional);
       return text;
     };
     for (ExchangeReport::Place& place : report->places) {

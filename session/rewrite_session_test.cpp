@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "engine/exchange_marks.h"
+#include "engine/rewrite_options.h"
 #include "engine/script_convert.h"
 #include "fileio/file_io.h"
 #include "session/pair_cache.h"
@@ -20,20 +21,15 @@
 namespace qinghe {
 namespace {
 
-// Options of one rewrite, fixed; the article is given.
-struct FixedHost : RewriteHost {
-  explicit FixedHost(GbkText text) : article(std::move(text)) {}
-  bool SimplifiedChecked() override { return true; }
-  bool TraditionalChecked() override { return false; }
-  int ModeSelection() override { return mode; }
-  bool ReverseParagraphs() override { return false; }
-  bool OutputTraditional() override { return to_traditional; }
-  bool ShuffleSentences() override { return shuffle; }
-  GbkText ReadArticle() override { return article; }
-  GbkText article;
-  int mode = kNormalMode;
-  bool to_traditional = false, shuffle = false;
-};
+// The options of a simplified article in `mode`, with traditional output and the shuffle
+// as given.
+RewriteOptions Options(int mode, bool output_traditional = false, bool shuffle = false) {
+  RewriteOptions options;
+  options.mode = mode;
+  options.output_traditional = output_traditional;
+  options.shuffle_sentences = shuffle;
+  return options;
+}
 
 std::vector<GbkText> GbkWords(const std::vector<std::string>& utf8) {
   std::vector<GbkText> words;
@@ -71,8 +67,7 @@ class RewriteSessionTest : public StoreFileTest {
     return session.ok() ? std::move(session).value() : nullptr;
   }
   GbkText Rewrite(RewriteSession& session, const std::string& utf8, int mode = kNormalMode) {
-    FixedHost host(Gbk(utf8));
-    host.mode = mode;
+    OptionsHost host(Options(mode), Gbk(utf8));
     Result<GbkText> result = session.Rewrite(host);
     EXPECT_TRUE(result.ok()) << result.status().message();
     return result.ok() ? *result : GbkText("(failed)");
@@ -242,7 +237,7 @@ TEST_F(RewriteSessionTest, AnUnreadableWordTableFailsAndIsNotRemembered) {
     usleep(10000);  // a later modification time on file systems with coarse clocks
     c.fault();
     for (int attempt = 0; attempt < 2; ++attempt) {
-      FixedHost host(Gbk("美丽"));
+      OptionsHost host(Options(kNormalMode), Gbk("美丽"));
       const Result<GbkText> failed = session->Rewrite(host);
       ASSERT_FALSE(failed.ok()) << c.what << " " << attempt;
       EXPECT_EQ(failed.status().message().rfind(path_ + ": " + c.reason, 0), 0u)
@@ -368,8 +363,7 @@ TEST_F(RewriteSessionTest, TheCarefulModeFollowsTheStoredRules) {
   // A row that is not a rule fails the rewrite with its place, and is not remembered.
   usleep(10000);
   add_rule(3, "所以", "因此", "next=x");
-  FixedHost host(Gbk("所以"));
-  host.mode = kCarefulMode;
+  OptionsHost host(Options(kCarefulMode), Gbk("所以"));
   const Result<GbkText> failed = session->Rewrite(host);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.status().message(), path_ + ": table jz, no=3: unknown condition 'next=x'");
@@ -389,8 +383,7 @@ TEST_F(RewriteSessionTest, ReportsWhatTheExchangeChangedAndMarksIt) {
   ASSERT_TRUE(session);
   const GbkText article = Gbk("<p title=\"美丽\">美丽的花，让人 开心。</p>");
   for (const int mode : {kNormalMode, kCarefulMode}) {
-    FixedHost host(article);
-    host.mode = mode;
+    OptionsHost host(Options(mode), article);
     ExchangeReport report;
     report.mark = true;
     const Result<GbkText> result = session->Rewrite(host, &report);
@@ -414,8 +407,7 @@ TEST_F(RewriteSessionTest, ReportsWhatTheExchangeChangedAndMarksIt) {
     EXPECT_EQ(report.similarity.either, 11u) << mode;
   }
   // A mode without stages runs no exchange.
-  FixedHost other(article);
-  other.mode = 2;
+  OptionsHost other(Options(2), article);
   ExchangeReport report;
   ASSERT_TRUE(session->Rewrite(other, &report).ok());
   EXPECT_FALSE(report.ran);
@@ -430,16 +422,14 @@ TEST_F(RewriteSessionTest, MarksChangeNothingOfTheResult) {
   const GbkText article = Gbk("美丽的花。让人开心。<b>开心</b>是美丽。");
   for (const int mode : {kNormalMode, kCarefulMode}) {
     for (const bool traditional : {false, true}) {
-      FixedHost host(article);
-      host.mode = mode;
-      host.shuffle = true;
-      host.to_traditional = traditional;
+      const RewriteOptions options = Options(mode, traditional, true);
+      OptionsHost host(options, article), again(options, article);
       RestartRandomSequence();
       const Result<GbkText> plain = session->Rewrite(host);
       ExchangeReport report;
       report.mark = true;
       RestartRandomSequence();
-      const Result<GbkText> marked = session->Rewrite(host, &report);
+      const Result<GbkText> marked = session->Rewrite(again, &report);
       ASSERT_TRUE(plain.ok() && marked.ok());
       EXPECT_EQ(*marked, *plain) << mode << traditional;
       EXPECT_EQ(RemoveMarks(report.marked), *plain);
@@ -448,7 +438,7 @@ TEST_F(RewriteSessionTest, MarksChangeNothingOfTheResult) {
   }
   SetTickSource(nullptr);
   // An article that already holds a mark byte is not marked.
-  FixedHost host(Gbk("美丽") + std::string(1, kMarkOpen));
+  OptionsHost host(Options(kNormalMode), Gbk("美丽") + std::string(1, kMarkOpen));
   ExchangeReport report;
   report.mark = true;
   ASSERT_TRUE(session->Rewrite(host, &report).ok());
@@ -466,10 +456,7 @@ TEST_F(RewriteSessionTest, MarksLeadToTheOriginalWordsAndTheirChoices) {
   const GbkText article = Gbk("美丽的花。让人开心。");
   for (const int mode : {kNormalMode, kCarefulMode}) {
     for (const bool traditional : {false, true}) {
-      FixedHost host(article);
-      host.mode = mode;
-      host.shuffle = true;
-      host.to_traditional = traditional;
+      OptionsHost host(Options(mode, traditional, true), article);
       ExchangeReport report;
       report.mark = true;
       ASSERT_TRUE(session->Rewrite(host, &report).ok());

@@ -41,15 +41,15 @@ OnlineSettings OnlineSettingsFromEnvironment() {
   return online;
 }
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, const ProgramHooks& hooks) {
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   InstallChineseTranslations(application);
   InstallShellHooks();
+  SetMessageBoxObserver(hooks.messages);
   OnlineSettings online = OnlineSettingsFromEnvironment();
-  // A program run by the tests (the message-closing hook is set) asks no server.
-  online.check_at_start = !qEnvironmentVariableIsSet("QINGHE_TEST_CLOSE_MESSAGES");
+  online.check_at_start = hooks.check_at_start;
   MainWindow window(QCoreApplication::applicationDirPath(), online);
   if (const Status opened = window.RunCreatedSequence(); !opened.ok()) {
     std::fprintf(stderr, "qinghe: %s\n", opened.message().c_str());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/main_window.h"
+#include "shell/message_box.h"
 
 namespace qinghe {
 
@@ -15,11 +16,19 @@ OnlineSettings OnlineSettingsFromEnvironment();
 // application object.
 void InstallShellHooks();
 
+// What a test build of the program changes in it: `messages`, when not empty, receives
+// every message box, which then closes itself (message_box.h); without `check_at_start`
+// the program asks no server at start-up.
+struct ProgramHooks {
+  MessageBoxObserver messages;
+  bool check_at_start = true;
+};
+
 // The whole program: creates the application and the main window, runs the window-created
 // sequence and the event loop, and returns the exit status: 0 when the window was closed,
 // 1 when the database could not be opened (after telling the user, and writing the
 // reason to standard error). Running as root, it
 // switches off the browser engine's sandbox, which cannot run as root.
-int RunProgram(int argc, char** argv);
+int RunProgram(int argc, char** argv, const ProgramHooks& hooks = {});
 
 }  // namespace qinghe

@@ -7,6 +7,17 @@
 
 namespace qinghe {
 
+RewriteOptions ControlsHost::OptionsNow(const Controls& controls) {
+  RewriteOptions options;
+  options.script =
+      controls.traditional->isChecked() ? ArticleScript::kTraditional : ArticleScript::kSimplified;
+  options.mode = controls.mode->currentIndex();
+  options.reverse_paragraphs = controls.reverse->isChecked();
+  options.output_traditional = controls.output_traditional->isChecked();
+  options.shuffle_sentences = controls.shuffle->isChecked();
+  return options;
+}
+
 bool ControlsHost::SimplifiedChecked() {
   CancellableWork::ThrowIfRequested();
   return controls_.simplified->isChecked();

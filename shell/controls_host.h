@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "engine/pipeline.h"
+#include "engine/rewrite_options.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -11,9 +11,9 @@ class QComboBox;
 namespace qinghe {
 
 // Answers each question of the rewrite from the control that holds the answer at the
-// moment it is asked; the article is the one the window read from the editor pane before
-// the rewrite (a read that fails refuses the rewrite before it starts).
-// Each answer first ends the rewrite when the user has asked for it
+// moment it is asked (a change made while the rewrite runs takes effect); the article is the one
+// the window read from the editor pane before the rewrite (a read that fails refuses the rewrite
+// before it starts). Each answer first ends the rewrite when the user has asked for it
 // (CancellableWork::ThrowIfRequested).
 class ControlsHost final : public RewriteHost {
  public:
@@ -28,6 +28,10 @@ class ControlsHost final : public RewriteHost {
 
   ControlsHost(const Controls& controls, GbkText article)
       : controls_(controls), article_(std::move(article)) {}
+
+  // The options the controls hold now, for work that reads them once (a batch's workers).
+  // The two script buttons form one group: exactly one of them is checked.
+  static RewriteOptions OptionsNow(const Controls& controls);
 
   bool SimplifiedChecked() override;
   bool TraditionalChecked() override;

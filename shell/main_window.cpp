@@ -39,7 +39,6 @@
 #include "qinghe_version.h"
 #include "shell/cancellable_work.h"
 #include "shell/change_review.h"
-#include "shell/controls_host.h"
 #include "shell/exchange_highlight.h"
 #include "shell/message_box.h"
 #include "shell/panes.h"
@@ -412,6 +411,10 @@ void MainWindow::SetTabOrder() {
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
+ControlsHost::Controls MainWindow::OptionControls() const {
+  return {simplified_, traditional_, mode_, reverse_, output_traditional_, shuffle_};
+}
+
 void MainWindow::SetLoadingVisible(bool visible) {
   if (visible) {
     loading_movie_->start();
@@ -436,8 +439,7 @@ void MainWindow::RewritePipeline() {
     const CancellableWork work;
     Result<GbkText> article = bridge_->GetEditorHtml();
     if (article.ok()) {
-      ControlsHost host({simplified_, traditional_, mode_, reverse_, output_traditional_, shuffle_},
-                        std::move(article).value());
+      ControlsHost host(OptionControls(), std::move(article).value());
       result = session_->Rewrite(host, &report);
     } else {
       result = article.status();
@@ -611,14 +613,8 @@ void MainWindow::RewriteFolder() {
       break;
   }
   // The options as they stand now: the batch's workers never read the controls.
-  RewriteOptions options;
-  options.simplified = simplified_->isChecked();
-  options.traditional = traditional_->isChecked();
-  options.mode = mode_->currentIndex();
-  options.reverse = reverse_->isChecked();
-  options.to_traditional = output_traditional_->isChecked();
-  options.shuffle = shuffle_->isChecked();
-  BatchRewriteDialog dialog(session_->Path(), options, *folders, this);
+  BatchRewriteDialog dialog(session_->Path(), ControlsHost::OptionsNow(OptionControls()), *folders,
+                            this);
   dialog.exec();
 }
 

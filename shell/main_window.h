@@ -18,6 +18,7 @@
 #include "shell/batch_dialog.h"
 #include "shell/browser_bridge.h"
 #include "shell/busy_guard.h"
+#include "shell/controls_host.h"
 #include "shell/page_commands.h"
 
 class QAction;
@@ -158,6 +159,8 @@ class MainWindow : public QWidget {
   // Places the controls for the window's present size.
   void LayOut();
   void SetLoadingVisible(bool visible);
+  // The controls of the options group that a rewrite asks.
+  ControlsHost::Controls OptionControls() const;
   // Shows or ends the state of a running update check that the user asked for.
   void SetCheckingUpdate(bool checking);
   // Watches the result pane's loads for the end of a pending help page load, and shows

@@ -2,16 +2,32 @@
 
 #include <QPushButton>
 #include <QTimer>
-#include <cstdio>
+#include <utility>
 
 namespace qinghe {
+namespace {
+
+MessageBoxObserver& Observer() {
+  static MessageBoxObserver observer;
+  return observer;
+}
+
+// Tells the observer, if there is one, of the box titled `title`, and then has `close`
+// close it as soon as the event loop runs (`context` is the box or its button).
+void ObserveAndClose(const QString& title, const QString& text, QObject* context,
+                     std::function<void()> close) {
+  if (!Observer()) return;
+  Observer()(title, text);
+  QTimer::singleShot(0, context, std::move(close));
+}
+
+}  // namespace
+
+void SetMessageBoxObserver(MessageBoxObserver observer) { Observer() = std::move(observer); }
 
 void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
   QMessageBox box(icon, title, text, QMessageBox::Ok);
-  if (qEnvironmentVariableIsSet("QINGHE_TEST_CLOSE_MESSAGES")) {
-    std::fprintf(stderr, "%s\t%s\n", title.toUtf8().constData(), text.toUtf8().constData());
-    QTimer::singleShot(0, &box, &QMessageBox::accept);
-  }
+  ObserveAndClose(title, text, &box, [&box] { box.accept(); });
   box.exec();
 }
 
@@ -22,10 +38,7 @@ void ShowModelessMessageBox(QMessageBox::Icon icon, const QString& title, const 
   box->setWindowModality(Qt::NonModal);
   QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)] { closed(); });
   box->show();
-  if (qEnvironmentVariableIsSet("QINGHE_TEST_CLOSE_MESSAGES")) {
-    std::fprintf(stderr, "%s\t%s\n", title.toUtf8().constData(), text.toUtf8().constData());
-    QTimer::singleShot(0, box, &QMessageBox::accept);
-  }
+  ObserveAndClose(title, text, box, [box] { box->accept(); });
 }
 
 UnsavedAnswer AskAboutUnsavedWork(QWidget* parent, const QString& title, const QString& text) {
@@ -35,10 +48,7 @@ UnsavedAnswer AskAboutUnsavedWork(QWidget* parent, const QString& title, const Q
   QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
   box.setDefaultButton(save);
   box.setEscapeButton(cancel);
-  if (qEnvironmentVariableIsSet("QINGHE_TEST_CLOSE_MESSAGES")) {
-    std::fprintf(stderr, "%s\t%s\n", title.toUtf8().constData(), text.toUtf8().constData());
-    QTimer::singleShot(0, cancel, &QPushButton::click);
-  }
+  ObserveAndClose(title, text, cancel, [cancel] { cancel->click(); });
   box.exec();
   if (box.clickedButton() == save) return UnsavedAnswer::kSave;
   if (box.clickedButton() == discard) return UnsavedAnswer::kDiscard;
@@ -51,10 +61,7 @@ bool AskYesNo(QWidget* parent, const QString& title, const QString& text) {
   QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
   box.setDefaultButton(no);
   box.setEscapeButton(no);
-  if (qEnvironmentVariableIsSet("QINGHE_TEST_CLOSE_MESSAGES")) {
-    std::fprintf(stderr, "%s\t%s\n", title.toUtf8().constData(), text.toUtf8().constData());
-    QTimer::singleShot(0, no, &QPushButton::click);
-  }
+  ObserveAndClose(title, text, no, [no] { no->click(); });
   box.exec();
   return box.clickedButton() == yes;
 }

@@ -1,6 +1,8 @@
-// Starts the real program in a program directory whose database cannot be opened.
+// Starts the program (its test build, whose message boxes report and close themselves) in a
+// program directory whose database cannot be opened, and in one where it can.
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,14 +30,15 @@ class StartupTest : public QObject {
   Q_OBJECT
 
  private:
-  // Copies the program into `program_dir` and starts it there on the offscreen platform,
-  // with message boxes that close themselves and report their texts on standard error.
+  // Copies the program's test build into `program_dir` as "qinghe" and starts it there on
+  // the offscreen platform; its message boxes close themselves and report their texts on
+  // standard error.
   void Start(QProcess& process, const QTemporaryDir& program_dir) {
     const QString program = program_dir.filePath(QStringLiteral("qinghe"));
-    QVERIFY(QFile::copy(bin_dir_ + QStringLiteral("/qinghe"), program));
+    QVERIFY(QFile::copy(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/qinghe-test-program"), program));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QINGHE_TEST_CLOSE_MESSAGES"), QStringLiteral("1"));
     // As root the program has to switch the browser sandbox off by itself.
     if (geteuid() == 0) environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
     process.setProcessEnvironment(environment);

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "base/gbk_text.h"
-#include "engine/synonyms.h"
 #include "store/table_store.h"
 
 namespace qinghe {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/scramble.h"
 #include "codepage/text_encoding.h"
 #include "store/database.h"
 

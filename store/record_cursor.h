@@ -12,7 +12,7 @@
 #include "base/cursor_reader.h"
 #include "base/gbk_text.h"
 #include "base/status.h"
-#include "engine/synonyms.h"
+#include "base/word_pair.h"
 #include "store/table_store.h"
 
 namespace qinghe {
@@ -85,7 +85,7 @@ class RecordCursor final : public CursorReader {
   // not visited again.
   bool DeleteRecord();
 
-  // The pairs that ReadSynonymPairs (synonyms.h) gives when it walks this cursor, read in
+  // The pairs that ReadSynonymPairs (engine/synonyms.h) gives when it walks this cursor, read in
   // one pass over the stored records of "ck" without holding the table: pair k comes from
   // the first record after the one of pair k − 1 whose "no" holds the integer k, and once
   // none does, every later pair is two empty words; when "no" is missing or of text or blob
