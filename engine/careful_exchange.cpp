@@ -176,6 +176,37 @@ std::vector<TextSpan> QuotedStretches(std::string_view text) {
   return stretches;
 }
 
+// Whether `markup` is a start tag (or, with `end`, an end tag) of a link: "<a" or "</a" in
+// either letter case, followed by white space, "/" or ">" (or the end of the text).
+bool IsLinkTag(std::string_view markup, bool end) {
+  const std::size_t name = end ? 2 : 1;
+  if (markup.size() < name + 1 || markup[0] != '<' || (end && markup[1] != '/') ||
+      (markup[name] != 'a' && markup[name] != 'A')) {
+    return false;
+  }
+  if (markup.size() == name + 1) return true;
+  const char next = markup[name + 1];
+  return next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '\f' ||
+         next == '/' || next == '>';
+}
+
+// Whether writing `word` in place of `original`, between `preceding` and `following`, puts a
+// character twice in a row that was not twice there before (功能 + 能 for 可以, 下列 + 列表).
+bool DoublesACharacter(std::string_view word, std::string_view original, std::string_view preceding,
+                       std::string_view following) {
+  const std::string_view first = word.substr(0, CharLengthAt(word, 0));
+  if (first.size() == 2 && preceding.ends_with(first) && !original.starts_with(first)) {
+    return true;
+  }
+  std::size_t last = 0;
+  for (std::size_t at = 0; at < word.size();
+       at += std::max<std::size_t>(CharLengthAt(word, at), 1)) {
+    last = at;
+  }
+  const std::string_view end = word.substr(last);
+  return end.size() == 2 && following.starts_with(end) && !original.ends_with(end);
+}
+
 bool IsSentenceEnd(std::string_view run, std::size_t pos) {
   const std::string_view c = run.substr(pos, 2);
   return c == "\xA1\xA3" || c == "\xA3\xA1" || c == "\xA3\xBF" || c == "\xA3\xBB";
@@ -263,10 +294,15 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
   std::vector<float> scores;
   const std::vector<TextSpan> quoted = QuotedStretches(text);
   std::size_t quote = 0;  // the first quoted stretch that may reach the current piece
+  bool in_link = false;   // between a link's start tag and its end tag
   for (const HtmlPiece& piece : SplitHtml(text)) {
     ProcessPendingEventsThrottled();
     const std::string_view run = text.substr(piece.begin, piece.end - piece.begin);
-    if (piece.kind != HtmlPiece::Kind::kText) {
+    if (piece.kind == HtmlPiece::Kind::kMarkup) {
+      if (IsLinkTag(run, false)) in_link = true;
+      if (IsLinkTag(run, true)) in_link = false;
+    }
+    if (piece.kind != HtmlPiece::Kind::kText || in_link) {
       out.append(run);
       continue;
     }
@@ -326,20 +362,30 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
       // A word inside a longer word of the list that does not stand whole there is part of
       // that longer word (比如 in 比如说明), so it is not exchanged either.
       if (c.begin < copied || c.end <= unmatched_end) continue;
-      if (!boundaries.At(c.begin) || !boundaries.At(c.end)) {
-        unmatched_end = c.end;
-        continue;
-      }
       for (; scanned < c.begin; scanned += std::max<std::size_t>(CharLengthAt(run, scanned), 1)) {
         if (IsSentenceEnd(run, scanned)) sentence.clear();
+      }
+      const auto same = std::find_if(sentence.begin(), sentence.end(),
+                                     [&](const auto& made) { return made.first == c.id; });
+      if (!boundaries.At(c.begin) || !boundaries.At(c.end)) {
+        // ICU's segmentation of Han text is a guess, so a Han word that it does not find
+        // whole here may still be the word: its other places in the sentence keep it too.
+        // A match inside a longer ASCII word is another word.
+        if (same == sentence.end() && static_cast<unsigned char>(run[c.begin]) >= 0x80) {
+          sentence.emplace_back(c.id, -1);
+        }
+        unmatched_end = c.end;
+        continue;
       }
       const Entry& entry = entries_[c.id];
       const std::string_view original = run.substr(c.begin, c.end - c.begin);
       fitting.clear();
       for (std::size_t i = 0; i < entry.choices.size(); ++i) {
         const std::int32_t conditions = entry.choices[i].conditions;
-        if (conditions < 0 || conditions_[static_cast<std::size_t>(conditions)].Hold(
-                                  run.substr(0, c.begin), run.substr(c.end))) {
+        if ((conditions < 0 || conditions_[static_cast<std::size_t>(conditions)].Hold(
+                                   run.substr(0, c.begin), run.substr(c.end))) &&
+            !DoublesACharacter(entry.choices[i].word, original, run.substr(0, c.begin),
+                               run.substr(c.end))) {
           fitting.push_back(static_cast<std::int32_t>(i));
         }
       }
@@ -365,8 +411,6 @@ GbkText CarefulExchanger::Apply(std::string_view text, ExchangeStats* stats,
       // Within a sentence a word follows its first place: kept when that was kept, and
       // kept when the first place's choice does not fit here.
       std::int32_t chosen = -1;
-      const auto same = std::find_if(sentence.begin(), sentence.end(),
-                                     [&](const auto& made) { return made.first == c.id; });
       if (same != sentence.end()) {
         if (std::find(fitting.begin(), fitting.end(), same->second) != fitting.end()) {
           chosen = same->second;

@@ -30,11 +30,13 @@ namespace qinghe {
 //   becomes.
 // - Rules (careful_rules.h) add candidates for a word in one direction, each under the
 //   conditions of its rule; a place takes only candidates whose conditions hold there, and
-//   a word none of whose candidates fits is kept whole. A kept term (a rule without
+//   a word none of whose candidates fits is kept whole. A candidate that would put a
+//   character twice in a row (功能 + 能, 下列 + 列表) does not fit. A kept term (a rule without
 //   candidates) is a place that no exchange may overlap, like a protected word.
 // - One voice: among the candidates that fit a place equally well the choice goes round
 //   the article (the word itself among them when its rule says "vary"), and a word that
-//   occurs again in the same sentence (up to 。！？；) gets the same choice.
+//   occurs again in the same sentence (up to 。！？；) gets the same choice; a place of a Han
+//   word where it does not stand whole counts as a place where it was kept.
 // - With a word model, each candidate's place is scored with the words before and after it
 //   (as ICU finds them): a candidate that reads much less usual than the original there is
 //   not taken, and only candidates close to the best score count as equally good.
@@ -46,6 +48,8 @@ namespace qinghe {
 // - Exact bytes: ASCII letters match only in the list's own letter case.
 // - A match that overlaps a protected place (ProtectedWords::Places of the stretch, ASCII
 //   case ignored) is not made.
+// - The text of a link (between <a …> and </a>) names what it links to and is kept, as
+//   the link pass keeps it.
 // - Nothing between quotation marks “” 「」 『』 《》 (a title or a quoted name, up to 80
 //   characters, also across markup) is exchanged.
 class CarefulExchanger {

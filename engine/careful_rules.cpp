@@ -26,10 +26,15 @@ bool StartsWithAny(std::string_view text, const std::vector<GbkText>& starts) {
                      [&](const GbkText& s) { return text.starts_with(s); });
 }
 
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n\f") == std::string_view::npos;
+}
+
 }  // namespace
 
 bool PlaceConditions::Hold(std::string_view preceding, std::string_view following) const {
-  return (after.empty() || EndsWithAny(preceding, after)) && !EndsWithAny(preceding, not_after) &&
+  return !(not_first && IsBlank(preceding)) && (after.empty() || EndsWithAny(preceding, after)) &&
+         !EndsWithAny(preceding, not_after) &&
          (before.empty() || StartsWithAny(following, before)) &&
          !StartsWithAny(following, not_before);
 }
@@ -47,6 +52,10 @@ Result<CarefulRule> ParseCarefulRule(GbkText word, std::string_view candidates,
     if (item.empty()) continue;
     if (item == "vary") {
       rule.vary = true;
+      continue;
+    }
+    if (item == "not-first") {
+      rule.conditions.not_first = true;
       continue;
     }
     const std::size_t equals = item.find('=');

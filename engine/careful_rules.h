@@ -13,9 +13,12 @@ namespace qinghe {
 // Conditions on the text around one place of a word, each a list of alternatives: the text
 // before the word must end with one of `after` (when given) and with none of `not_after`;
 // the text after it must begin with one of `before` (when given) and with none of
-// `not_before`. Only the text of the same stretch between two pieces of markup counts.
+// `not_before`; with `not_first`, some text other than white space must stand before the
+// word (a word that opens its stretch, such as a heading's first word, does not qualify).
+// Only the text of the same stretch between two pieces of markup counts.
 struct PlaceConditions {
   std::vector<GbkText> after, not_after, before, not_before;
+  bool not_first = false;
 
   bool Hold(std::string_view preceding, std::string_view following) const;
 };
@@ -32,7 +35,7 @@ struct CarefulRule {
 
 // The rule of one stored row: `candidates` separated by '|' (empty for a kept term), and
 // `conditions` as space-separated items "after=A|B", "not-after=…", "before=…",
-// "not-before=…" and "vary". The error names the item that cannot be read.
+// "not-before=…", "not-first" and "vary". The error names the item that cannot be read.
 Result<CarefulRule> ParseCarefulRule(GbkText word, std::string_view candidates,
                                      std::string_view conditions);
 

@@ -6,10 +6,13 @@ Usage (from the repository root, after building qinghe-cli):
     /usr/bin/python3 tools/measure_rewrites.py --list /tmp/before.txt --list assets/synonyms.txt
     /usr/bin/python3 tools/measure_rewrites.py --db build/bin/rizevor.mdb -- --careful
 
-The prose is the paragraphs (<p> elements, <pre> blocks left out) of three Debian
-documentation packages in simplified Chinese, which no one on this project wrote:
-debian-reference-zh-cn, debian-faq-zh-cn and maint-guide-zh-cn, about 138,000 Han
-characters in all (--han-limit caps it). The markup is stripped; each paragraph is
+The prose is the paragraphs (<p> elements, <pre> blocks left out, each distinct paragraph
+once) of documentation in simplified Chinese that no one on this project wrote: with
+--corpus debian (the default) three Debian documentation packages, debian-reference-zh-cn,
+debian-faq-zh-cn and maint-guide-zh-cn, about 138,000 Han characters in all; with
+--corpus libreoffice the how-to guides of libreoffice-help-zh-cn, which the word list's
+review never read, about 120,000 Han characters; with --corpus all both (--han-limit caps
+each choice, 140,000 Han characters unless given). The markup is stripped; each paragraph is
 written as HTML text (with &lt; &gt; &amp;) in code page 936, one paragraph a line
 with CR LF, and the whole corpus goes through one `qinghe-cli rewrite`, which turns each
 CR LF into <BR>. Characters that code page 936 cannot write become '?'.
@@ -31,7 +34,9 @@ With --top N it also lists the N most frequent replacements (original → result
 N most frequent of those that cut a word, with the jieba words they touch. With --sample
 FILE it writes a uniform random sample of --sample-size replacements (fixed --seed), each
 as the original word and its replacement with the sentence before and after (the word
-between 【 and 】), for a reader to judge without seeing the list's review.
+between 【 and 】), for a reader to judge without seeing the list's review; with
+--paragraph-sample FILE a uniform random sample of --paragraph-sample-size changed
+paragraphs of at least 30 Han characters, before and after.
 
 Options after `--` go to `qinghe-cli rewrite` unchanged, so the careful mode (--careful)
 is measured the same way. Options that reorder paragraphs or
@@ -54,11 +59,19 @@ import subprocess
 import sys
 import tempfile
 
-DOC_SOURCES = (
-    ("debian-reference-zh-cn", "/usr/share/debian-reference/*.zh-cn.html"),
-    ("debian-faq-zh-cn", "/usr/share/doc/debian/FAQ/zh-cn/*.zh-cn.html"),
-    ("maint-guide-zh-cn", "/usr/share/doc/maint-guide-zh-cn/html/*.zh-cn.html"),
-)
+CORPORA = {
+    "debian": (
+        ("debian-reference-zh-cn", "/usr/share/debian-reference/*.zh-cn.html"),
+        ("debian-faq-zh-cn", "/usr/share/doc/debian/FAQ/zh-cn/*.zh-cn.html"),
+        ("maint-guide-zh-cn", "/usr/share/doc/maint-guide-zh-cn/html/*.zh-cn.html"),
+    ),
+    # The how-to guides of the LibreOffice help for ordinary users (Writer, Calc, Impress,
+    # Draw, Math and the shared ones), prose that the word list's review never read.
+    "libreoffice": (
+        ("libreoffice-help-zh-cn", "/usr/share/libreoffice/help/zh-CN/text/*/guide/*.html"),
+    ),
+}
+CORPORA["all"] = CORPORA["debian"] + CORPORA["libreoffice"]
 HAN = re.compile(r"[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff]")
 REFUSED = {"--reverse", "--shuffle", "-o"}
 
@@ -100,17 +113,20 @@ class ParagraphParser(html.parser.HTMLParser):
         self._parts = []
 
 
-def load_corpus(han_limit):
-    """The paragraphs in a fixed order (package, then file name), up to han_limit Han
-    characters, each as it can be written in code page 936."""
+def load_corpus(han_limit, corpus="debian"):
+    """The paragraphs of CORPORA[corpus] in a fixed order (package, then file name), each
+    once (a paragraph repeated on many pages, such as a page footer, counts once), up to
+    han_limit Han characters, each as it can be written in code page 936."""
+    sources = CORPORA[corpus]
     paragraphs = []
+    seen = set()
     han = 0
     used = []
-    for package, pattern in DOC_SOURCES:
+    for package, pattern in sources:
         files = sorted(glob.glob(pattern))
         if not files:
             sys.exit(f"measure_rewrites: no files at {pattern}; "
-                     f"apt-get install {' '.join(p for p, _ in DOC_SOURCES)}")
+                     f"apt-get install {' '.join(p for p, _ in sources)}")
         used.append(package)
         for path in files:
             parser = ParagraphParser()
@@ -118,6 +134,9 @@ def load_corpus(han_limit):
                 parser.feed(f.read())
             for text in parser.paragraphs:
                 text = text.encode("gbk", errors="replace").decode("gbk")
+                if text in seen:
+                    continue
+                seen.add(text)
                 paragraphs.append(text)
                 han += len(HAN.findall(text))
                 if han >= han_limit:
@@ -320,6 +339,21 @@ def write_sample(path, count, seed, places, paragraphs, results, label):
             out.write(f"   改后：{sentence_around(result, j1, j2)}\n\n")
 
 
+def write_paragraph_sample(path, count, seed, paragraphs, results, label):
+    """A uniform random sample of `count` paragraphs that the rewrite changed and that hold
+    at least 30 Han characters, each before and after, for a reader who judges them."""
+    import random
+    changed = [i for i, (a, b) in enumerate(zip(paragraphs, results))
+               if a != b and len(HAN.findall(a)) >= 30]
+    chosen = sorted(random.Random(seed).sample(changed, min(count, len(changed))))
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(f"# {len(chosen)} of {len(changed)} changed paragraphs ({label}), chosen "
+                  f"uniformly at random (seed {seed}).\n# For each: reads naturally / "
+                  f"noticeable / clearly damaged.\n\n")
+        for n, i in enumerate(chosen, 1):
+            out.write(f"{n}.\n   原文：{paragraphs[i]}\n   改后：{results[i]}\n\n")
+
+
 def build_db(cli, synonyms, workdir, n):
     db = os.path.join(workdir, f"list{n}.mdb")
     result = subprocess.run([cli, "db", "build", "--synonyms", synonyms, "--out", db,
@@ -347,6 +381,12 @@ def main():
                         help="write a uniform random sample of replacements with their "
                              "sentences to FILE (with several lists, FILE.1, FILE.2, ...)")
     parser.add_argument("--sample-size", type=int, default=100, metavar="N")
+    parser.add_argument("--paragraph-sample", metavar="FILE",
+                        help="write a uniform random sample of changed paragraphs (at least "
+                             "30 Han characters) before and after to FILE")
+    parser.add_argument("--paragraph-sample-size", type=int, default=30, metavar="N")
+    parser.add_argument("--corpus", choices=sorted(CORPORA), default="debian",
+                        help="the prose to rewrite (default: debian)")
     parser.add_argument("--seed", type=int, default=19, help="the sample's random seed")
     parser.add_argument("extra", nargs="*", help="options for qinghe-cli rewrite (after --)")
     args = parser.parse_args()
@@ -363,7 +403,7 @@ def main():
                  "/usr/bin/python3)")
     jieba.setLogLevel(logging.WARNING)
 
-    paragraphs, packages = load_corpus(args.han_limit)
+    paragraphs, packages = load_corpus(args.han_limit, args.corpus)
     print(f"corpus: {len(paragraphs)} paragraphs from {', '.join(packages)}")
     print(f"qinghe-cli rewrite options: {' '.join(args.extra) or '(none)'}")
     with tempfile.TemporaryDirectory() as workdir:
@@ -379,6 +419,12 @@ def main():
                 mode = "careful mode" if "--careful" in args.extra else "normal mode"
                 write_sample(path, args.sample_size, args.seed, places, paragraphs, results,
                              mode)
+            if args.paragraph_sample:
+                path = (args.paragraph_sample if len(lists) == 1
+                        else f"{args.paragraph_sample}.{n + 1}")
+                mode = "careful mode" if "--careful" in args.extra else "normal mode"
+                write_paragraph_sample(path, args.paragraph_sample_size, args.seed,
+                                       paragraphs, results, mode)
             print(f"\n{db if args.db else synonyms}")
             print(f"  Han characters            {total:8}")
             print(f"  Han characters changed    {changed:8}  {100 * changed / total:6.2f} %")
