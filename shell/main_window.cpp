@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
 #include <QPointer>
@@ -25,7 +24,6 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <iterator>
@@ -47,6 +45,7 @@
 #include "shell/replacement_list_window.h"
 #include "shell/update_ui.h"
 #include "shell/widget_tree_filter.h"
+#include "shell/window_drag.h"
 #include "shell/window_shape.h"
 
 namespace qinghe {
@@ -57,8 +56,6 @@ constexpr int kHeight = 480;
 // Where the window's pictures stretch: a column of the bottom bar's left panel and a row
 // of the panes' frame, both plain there.
 constexpr QPoint kStretchAt(450, 240);
-// How near an edge of the background a press grabs it for resizing.
-constexpr int kResizeMargin = 6;
 
 QString Picture(const QString& name) { return QStringLiteral(":/pictures/%1.gif").arg(name); }
 
@@ -112,10 +109,11 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
   }
   setMinimumSize(start.size());
   setGeometry(start);
-  setMouseTracking(true);
   // The emblem of the caption, for the task bar.
   setWindowIcon(QIcon(QPixmap::fromImage(background_.copy(12, 6, 22, 22))));
   CreateControls();
+  // The background, the group box and the loading strip are move handles.
+  new WindowDrag(*this, {options_, loading_});
   CreateSettingsMenu();
   RegisterCommands();
   bridge_ = std::make_unique<BrowserBridge>(*editor_pane_, *result_pane_);
@@ -213,7 +211,6 @@ void MainWindow::CreateControls() {
   loading_movie_ = new QMovie(Picture(QStringLiteral("loading")), QByteArray(), loading_);
   loading_->setMovie(loading_movie_);
   loading_->hide();
-  loading_->installEventFilter(this);
 
   CreateOptions();
   rewrite_ = AddPictureButton(this, "按钮_生成伪原创", "rewrite", true, {535, 429, 80, 30});
@@ -251,7 +248,6 @@ void MainWindow::CreateOptions() {
   options_ = new QGroupBox(this);
   options_->setObjectName(QStringLiteral("分组框1"));
   options_->setGeometry(16, 416, 504, 52);
-  options_->installEventFilter(this);
 
   make_replace_ =
       AddPictureButton(options_, "按钮_制作替换", "make_replace", true, {8, 13, 80, 30});
@@ -715,110 +711,6 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && shaped_) ApplyShape();
-}
-
-void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A double click on the background maximises the window, or gives it back its size.
-  if (event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr) {
-    if (isMaximized()) {
-      showNormal();
-    } else {
-      showMaximized();
-    }
-    return;
-  }
-  QWidget::mouseDoubleClickEvent(event);
-}
-
-bool MainWindow::BeginResize(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || isMaximized()) return false;
-  const Qt::Edges edges = ResizeEdgesAt(event->position().toPoint(), size(), kResizeMargin);
-  if (!edges) return false;
-  if (windowHandle() != nullptr && windowHandle()->startSystemResize(edges)) return true;
-  resize_edges_ = edges;
-  resize_start_ = geometry();
-  resize_press_ = event->globalPosition().toPoint();
-  return true;
-}
-
-bool MainWindow::BeginMove(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return false;
-  if (windowHandle() != nullptr && windowHandle()->startSystemMove()) return true;
-  moving_ = true;
-  move_offset_ = event->globalPosition().toPoint() - pos();
-  return true;
-}
-
-bool MainWindow::ContinueMove(QMouseEvent* event) {
-  if (resize_edges_) {
-    setGeometry(ResizedGeometry(resize_start_, resize_edges_,
-                                event->globalPosition().toPoint() - resize_press_, minimumSize()));
-    return true;
-  }
-  if (!moving_) {
-    // The pointer shows where a press would resize the window.
-    if (event->buttons() == Qt::NoButton && childAt(event->position().toPoint()) == nullptr) {
-      const Qt::Edges edges =
-          isMaximized() ? Qt::Edges()
-                        : ResizeEdgesAt(event->position().toPoint(), size(), kResizeMargin);
-      const bool diagonal =
-          (edges & (Qt::LeftEdge | Qt::RightEdge)) && (edges & (Qt::TopEdge | Qt::BottomEdge));
-      if (!edges) {
-        unsetCursor();
-      } else if (diagonal) {
-        const bool falling =
-            edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge);
-        setCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
-      } else {
-        setCursor((edges & (Qt::LeftEdge | Qt::RightEdge)) ? Qt::SizeHorCursor : Qt::SizeVerCursor);
-      }
-    }
-    return false;
-  }
-  move(event->globalPosition().toPoint() - move_offset_);
-  return true;
-}
-
-bool MainWindow::EndMove(QMouseEvent* event) {
-  if (resize_edges_ && event->button() == Qt::LeftButton) {
-    resize_edges_ = {};
-    return true;
-  }
-  if (!moving_ || event->button() != Qt::LeftButton) return false;
-  moving_ = false;
-  return true;
-}
-
-void MainWindow::mousePressEvent(QMouseEvent* event) {
-  // Only a press on the background itself; presses that controls pass on are theirs.
-  if (childAt(event->position().toPoint()) == nullptr && (BeginResize(event) || BeginMove(event))) {
-    return;
-  }
-  QWidget::mousePressEvent(event);
-}
-
-void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (!ContinueMove(event)) QWidget::mouseMoveEvent(event);
-}
-
-void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
-  if (!EndMove(event)) QWidget::mouseReleaseEvent(event);
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == options_ || watched == loading_) {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        return BeginMove(static_cast<QMouseEvent*>(event));
-      case QEvent::MouseMove:
-        return ContinueMove(static_cast<QMouseEvent*>(event));
-      case QEvent::MouseButtonRelease:
-        return EndMove(static_cast<QMouseEvent*>(event));
-      default:
-        break;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qinghe

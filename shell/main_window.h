@@ -1,7 +1,6 @@
 // The main window: its controls, its event handlers and the rewrite it starts.
 #pragma once
 
-#include <QPoint>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -27,7 +26,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
-class QMouseEvent;
 class QMovie;
 class QRadioButton;
 class QTabWidget;
@@ -57,8 +55,9 @@ struct OnlineSettings {
 // The frameless main window "青禾文章改写器" with its picture buttons, the tab control
 // holding the editor and result panes, the rewrite options and the settings menu. Its
 // 640 x 480 layout is its start and least size (less on a screen that has not that much
-// room); it can be resized by its edges and maximised by a double click on its background,
-// and then the panes take the extra room while the shape, the picture and the bars follow.
+// room); it can be resized by its edges and maximised by a double click on its background
+// (WindowDrag), and then the panes take the extra room while the shape, the picture and the
+// bars follow.
 // It owns the rewrite session (the database connection, the record cursor and the word
 // pairs). Every control carries its name as its object name. Its handlers run one user
 // action at a time: while a long one runs (it lets the window handle events), the other
@@ -136,11 +135,6 @@ class MainWindow : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // Refused while a long command runs; when the editor holds an unsaved article, asks
   // first whether to save it (PageCommands::SettleUnsavedArticle); 取消 keeps the window.
   void closeEvent(QCloseEvent* event) override;
@@ -169,12 +163,6 @@ class MainWindow : public QWidget {
   void ShowFigures(const ExchangeReport& report);
   // The figures of the last rewrite no longer describe the article.
   void ArticleChanged();
-  // Window moves by dragging: a left press on a move handle starts one.
-  bool BeginMove(QMouseEvent* event);
-  bool ContinueMove(QMouseEvent* event);
-  bool EndMove(QMouseEvent* event);
-  // Window resizes by dragging an edge of the background.
-  bool BeginResize(QMouseEvent* event);
 
   QString program_dir_;
   QImage background_;
@@ -227,12 +215,6 @@ class MainWindow : public QWidget {
   // check and the check the user asked for.
   std::jthread update_thread_;
   std::jthread request_thread_;
-  bool moving_ = false;
-  QPoint move_offset_;
-  // A resize that the windowing system does not carry out itself.
-  Qt::Edges resize_edges_;
-  QRect resize_start_;
-  QPoint resize_press_;
   // 审阅改动 of the rewrite that the result pane shows.
   ChangeReview* review_ = nullptr;
   GbkText reviewed_article_;  // the article of the rewrite under review, as read
