@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,28 +11,21 @@
 #include <QMenu>
 #include <QMovie>
 #include <QPainter>
-#include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
 #include <functional>
 #include <iterator>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "linkreplace/link_pass.h"
-#include "online/pages.h"
 #include "qinghe_version.h"
 #include "shell/cancellable_work.h"
 #include "shell/change_review.h"
@@ -43,7 +35,6 @@
 #include "shell/picture_button.h"
 #include "shell/protected_words_dialog.h"
 #include "shell/replacement_list_window.h"
-#include "shell/update_ui.h"
 #include "shell/widget_tree_filter.h"
 #include "shell/window_drag.h"
 #include "shell/window_shape.h"
@@ -94,11 +85,7 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       program_dir_(program_dir),
       background_(Picture(QStringLiteral("background"))),
-      mask_(Picture(QStringLiteral("mask"))),
-      online_(std::move(online)),
-      updates_(std::make_unique<UpdateChecker>(http_, QFile::encodeName(program_dir).toStdString(),
-                                               online_.update_host, kVersion,
-                                               online_.update_deadline)) {
+      mask_(Picture(QStringLiteral("mask"))) {
   setWindowTitle(QStringLiteral("青禾文章改写器"));
   QFont window_font = font();
   window_font.setPixelSize(12);
@@ -131,6 +118,10 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
     if (shown.ok()) reviewed.similarity = CompareShingles(reviewed_article_, *shown);
     ShowFigures(reviewed);
   });
+  online_ = std::make_unique<OnlineActions>(
+      OnlineActions::Window{busy_, *bridge_, *review_, *tabs_, *result_pane_, *check_update_,
+                            *checking_},
+      program_dir_, std::move(online));
   LayOut();
 }
 
@@ -198,12 +189,6 @@ void MainWindow::CreateControls() {
   };
   editor_pane_ = add_page(&CreateEditorPane, "互联网浏览器1", QStringLiteral("文章编辑区"));
   result_pane_ = add_page(&CreateResultPane, "互联网浏览器2", QStringLiteral("伪原创区"));
-  connect(result_pane_->page(), &QWebEnginePage::loadingChanged, this,
-          &MainWindow::HelpPageLoading);
-  help_deadline_ = new QTimer(this);
-  help_deadline_->setSingleShot(true);
-  // A help page that has not loaded by then is stopped, and said to be unavailable.
-  connect(help_deadline_, &QTimer::timeout, result_pane_, &QWebEngineView::stop);
 
   loading_ = new QLabel(this);
   loading_->setObjectName(QStringLiteral("图片框_Loading"));
@@ -331,16 +316,7 @@ void MainWindow::CreateShortcuts() {
 
 Status MainWindow::RunCreatedSequence() {
   ApplyShape();
-  if (online_.check_at_start) {
-    try {
-      update_thread_ = std::jthread([this](std::stop_token stop) {
-        ThreadUpdateUi ui(stop, ThreadUpdateUi::Boxes::kModeless);
-        updates_->CheckForUpdate(ui, stop);
-      });
-    } catch (const std::system_error&) {
-      // Without the thread there is no check at this start.
-    }
-  }
+  online_->StartUpdateThread();
   link_->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                      .arg(QString::fromLatin1(kMakerAddress), QUrl(kMakerAddress).host()));
   editor_pane_->setUrl(
@@ -616,75 +592,6 @@ void MainWindow::RewriteFolder() {
 
 void MainWindow::ShowSettingsMenu() {
   settings_menu_->exec(QPoint(x() + settings_->x(), y() + settings_->y() + settings_->height()));
-}
-
-void MainWindow::CheckForUpdateOnRequest() {
-  if (busy_.IsBusy() || checking_update_) return;
-  SetCheckingUpdate(true);
-  // The window may be gone when the thread's last word arrives.
-  const QPointer<MainWindow> window(this);
-  const auto answered = [window] {
-    if (window) window->checking_->hide();
-  };
-  const auto ended = [window] {
-    if (window) window->SetCheckingUpdate(false);
-  };
-  try {
-    request_thread_ = std::jthread([this, answered, ended](std::stop_token stop) {
-      ThreadUpdateUi ui(stop, ThreadUpdateUi::Boxes::kModal, answered);
-      updates_->CheckOnRequest(ui, stop);
-      QMetaObject::invokeMethod(qApp, ended, Qt::QueuedConnection);
-    });
-  } catch (const std::system_error&) {
-    SetCheckingUpdate(false);
-    ShowMessageBox(QMessageBox::Information, QString::fromUtf8(kUpdateTitle),
-                   QString::fromUtf8(kNoConnectionMessage));
-  }
-}
-
-void MainWindow::SetCheckingUpdate(bool checking) {
-  checking_update_ = checking;
-  check_update_->setEnabled(!checking);
-  checking_->setVisible(checking);
-}
-
-void MainWindow::ShowHelpPage() {
-  if (busy_.IsBusy()) return;
-  const std::string url = online_.help_url.empty() ? HelpPageUrl() : online_.help_url;
-  review_->Stop();
-  pending_help_ = QUrl(QString::fromStdString(url));
-  help_deadline_->start(online_.help_deadline);
-  result_pane_->setUrl(pending_help_);
-  tabs_->setCurrentIndex(1);
-}
-
-void MainWindow::HelpPageLoading(const QWebEngineLoadingInfo& info) {
-  if (pending_help_.isEmpty() || info.url() != pending_help_ ||
-      info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-    return;
-  }
-  // The help page's load ended: loaded, failed, stopped at its deadline, or stopped by
-  // another page taking its place.
-  const bool failed =
-      info.status() == QWebEngineLoadingInfo::LoadFailedStatus ||
-      (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && !help_deadline_->isActive());
-  help_deadline_->stop();
-  const QUrl url = std::exchange(pending_help_, QUrl());
-  if (!failed) return;
-  // After the pane has finished telling of the ended load, which would otherwise be taken
-  // for the end of the next one.
-  QTimer::singleShot(0, this, [this, url] {
-    bridge_->ShowResultHtml(
-        QStringToGbk(QString::fromStdString(HelpUnavailableHtml(url.toString().toStdString()))));
-  });
-}
-
-void MainWindow::ShowAboutPage() {
-  const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
-  if (!busy) return;
-  review_->Stop();
-  bridge_->ShowResultHtml(AboutPageHtml());
-  tabs_->setCurrentIndex(1);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
