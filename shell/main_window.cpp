@@ -4,38 +4,28 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
-#include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
 #include <QWebEngineView>
-#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <iterator>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "linkreplace/link_pass.h"
-#include "online/pages.h"
 #include "qinghe_version.h"
 #include "shell/cancellable_work.h"
 #include "shell/change_review.h"
@@ -45,8 +35,8 @@
 #include "shell/picture_button.h"
 #include "shell/protected_words_dialog.h"
 #include "shell/replacement_list_window.h"
-#include "shell/update_ui.h"
 #include "shell/widget_tree_filter.h"
+#include "shell/window_drag.h"
 #include "shell/window_shape.h"
 
 namespace qinghe {
@@ -57,8 +47,6 @@ constexpr int kHeight = 480;
 // Where the window's pictures stretch: a column of the bottom bar's left panel and a row
 // of the panes' frame, both plain there.
 constexpr QPoint kStretchAt(450, 240);
-// How near an edge of the background a press grabs it for resizing.
-constexpr int kResizeMargin = 6;
 
 QString Picture(const QString& name) { return QStringLiteral(":/pictures/%1.gif").arg(name); }
 
@@ -97,11 +85,7 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       program_dir_(program_dir),
       background_(Picture(QStringLiteral("background"))),
-      mask_(Picture(QStringLiteral("mask"))),
-      online_(std::move(online)),
-      updates_(std::make_unique<UpdateChecker>(http_, QFile::encodeName(program_dir).toStdString(),
-                                               online_.update_host, kVersion,
-                                               online_.update_deadline)) {
+      mask_(Picture(QStringLiteral("mask"))) {
   setWindowTitle(QStringLiteral("青禾文章改写器"));
   QFont window_font = font();
   window_font.setPixelSize(12);
@@ -112,10 +96,11 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
   }
   setMinimumSize(start.size());
   setGeometry(start);
-  setMouseTracking(true);
   // The emblem of the caption, for the task bar.
   setWindowIcon(QIcon(QPixmap::fromImage(background_.copy(12, 6, 22, 22))));
   CreateControls();
+  // The background, the group box and the loading strip are move handles.
+  new WindowDrag(*this, {options_, loading_});
   CreateSettingsMenu();
   RegisterCommands();
   bridge_ = std::make_unique<BrowserBridge>(*editor_pane_, *result_pane_);
@@ -133,6 +118,10 @@ MainWindow::MainWindow(const QString& program_dir, OnlineSettings online)
     if (shown.ok()) reviewed.similarity = CompareShingles(reviewed_article_, *shown);
     ShowFigures(reviewed);
   });
+  online_ = std::make_unique<OnlineActions>(
+      OnlineActions::Window{busy_, *bridge_, *review_, *tabs_, *result_pane_, *check_update_,
+                            *checking_},
+      program_dir_, std::move(online));
   LayOut();
 }
 
@@ -200,12 +189,6 @@ void MainWindow::CreateControls() {
   };
   editor_pane_ = add_page(&CreateEditorPane, "互联网浏览器1", QStringLiteral("文章编辑区"));
   result_pane_ = add_page(&CreateResultPane, "互联网浏览器2", QStringLiteral("伪原创区"));
-  connect(result_pane_->page(), &QWebEnginePage::loadingChanged, this,
-          &MainWindow::HelpPageLoading);
-  help_deadline_ = new QTimer(this);
-  help_deadline_->setSingleShot(true);
-  // A help page that has not loaded by then is stopped, and said to be unavailable.
-  connect(help_deadline_, &QTimer::timeout, result_pane_, &QWebEngineView::stop);
 
   loading_ = new QLabel(this);
   loading_->setObjectName(QStringLiteral("图片框_Loading"));
@@ -213,7 +196,6 @@ void MainWindow::CreateControls() {
   loading_movie_ = new QMovie(Picture(QStringLiteral("loading")), QByteArray(), loading_);
   loading_->setMovie(loading_movie_);
   loading_->hide();
-  loading_->installEventFilter(this);
 
   CreateOptions();
   rewrite_ = AddPictureButton(this, "按钮_生成伪原创", "rewrite", true, {535, 429, 80, 30});
@@ -251,7 +233,6 @@ void MainWindow::CreateOptions() {
   options_ = new QGroupBox(this);
   options_->setObjectName(QStringLiteral("分组框1"));
   options_->setGeometry(16, 416, 504, 52);
-  options_->installEventFilter(this);
 
   make_replace_ =
       AddPictureButton(options_, "按钮_制作替换", "make_replace", true, {8, 13, 80, 30});
@@ -335,16 +316,7 @@ void MainWindow::CreateShortcuts() {
 
 Status MainWindow::RunCreatedSequence() {
   ApplyShape();
-  if (online_.check_at_start) {
-    try {
-      update_thread_ = std::jthread([this](std::stop_token stop) {
-        ThreadUpdateUi ui(stop, ThreadUpdateUi::Boxes::kModeless);
-        updates_->CheckForUpdate(ui, stop);
-      });
-    } catch (const std::system_error&) {
-      // Without the thread there is no check at this start.
-    }
-  }
+  online_->StartUpdateThread();
   link_->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                      .arg(QString::fromLatin1(kMakerAddress), QUrl(kMakerAddress).host()));
   editor_pane_->setUrl(
@@ -622,75 +594,6 @@ void MainWindow::ShowSettingsMenu() {
   settings_menu_->exec(QPoint(x() + settings_->x(), y() + settings_->y() + settings_->height()));
 }
 
-void MainWindow::CheckForUpdateOnRequest() {
-  if (busy_.IsBusy() || checking_update_) return;
-  SetCheckingUpdate(true);
-  // The window may be gone when the thread's last word arrives.
-  const QPointer<MainWindow> window(this);
-  const auto answered = [window] {
-    if (window) window->checking_->hide();
-  };
-  const auto ended = [window] {
-    if (window) window->SetCheckingUpdate(false);
-  };
-  try {
-    request_thread_ = std::jthread([this, answered, ended](std::stop_token stop) {
-      ThreadUpdateUi ui(stop, ThreadUpdateUi::Boxes::kModal, answered);
-      updates_->CheckOnRequest(ui, stop);
-      QMetaObject::invokeMethod(qApp, ended, Qt::QueuedConnection);
-    });
-  } catch (const std::system_error&) {
-    SetCheckingUpdate(false);
-    ShowMessageBox(QMessageBox::Information, QString::fromUtf8(kUpdateTitle),
-                   QString::fromUtf8(kNoConnectionMessage));
-  }
-}
-
-void MainWindow::SetCheckingUpdate(bool checking) {
-  checking_update_ = checking;
-  check_update_->setEnabled(!checking);
-  checking_->setVisible(checking);
-}
-
-void MainWindow::ShowHelpPage() {
-  if (busy_.IsBusy()) return;
-  const std::string url = online_.help_url.empty() ? HelpPageUrl() : online_.help_url;
-  review_->Stop();
-  pending_help_ = QUrl(QString::fromStdString(url));
-  help_deadline_->start(online_.help_deadline);
-  result_pane_->setUrl(pending_help_);
-  tabs_->setCurrentIndex(1);
-}
-
-void MainWindow::HelpPageLoading(const QWebEngineLoadingInfo& info) {
-  if (pending_help_.isEmpty() || info.url() != pending_help_ ||
-      info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-    return;
-  }
-  // The help page's load ended: loaded, failed, stopped at its deadline, or stopped by
-  // another page taking its place.
-  const bool failed =
-      info.status() == QWebEngineLoadingInfo::LoadFailedStatus ||
-      (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && !help_deadline_->isActive());
-  help_deadline_->stop();
-  const QUrl url = std::exchange(pending_help_, QUrl());
-  if (!failed) return;
-  // After the pane has finished telling of the ended load, which would otherwise be taken
-  // for the end of the next one.
-  QTimer::singleShot(0, this, [this, url] {
-    bridge_->ShowResultHtml(
-        QStringToGbk(QString::fromStdString(HelpUnavailableHtml(url.toString().toStdString()))));
-  });
-}
-
-void MainWindow::ShowAboutPage() {
-  const std::optional<BusyGuard::Scope> busy = busy_.TryEnter();
-  if (!busy) return;
-  review_->Stop();
-  bridge_->ShowResultHtml(AboutPageHtml());
-  tabs_->setCurrentIndex(1);
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
   auto busy = busy_.TryEnter();
   if (!busy || !pages_->SettleUnsavedArticle()) {
@@ -715,110 +618,6 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && shaped_) ApplyShape();
-}
-
-void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A double click on the background maximises the window, or gives it back its size.
-  if (event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr) {
-    if (isMaximized()) {
-      showNormal();
-    } else {
-      showMaximized();
-    }
-    return;
-  }
-  QWidget::mouseDoubleClickEvent(event);
-}
-
-bool MainWindow::BeginResize(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || isMaximized()) return false;
-  const Qt::Edges edges = ResizeEdgesAt(event->position().toPoint(), size(), kResizeMargin);
-  if (!edges) return false;
-  if (windowHandle() != nullptr && windowHandle()->startSystemResize(edges)) return true;
-  resize_edges_ = edges;
-  resize_start_ = geometry();
-  resize_press_ = event->globalPosition().toPoint();
-  return true;
-}
-
-bool MainWindow::BeginMove(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return false;
-  if (windowHandle() != nullptr && windowHandle()->startSystemMove()) return true;
-  moving_ = true;
-  move_offset_ = event->globalPosition().toPoint() - pos();
-  return true;
-}
-
-bool MainWindow::ContinueMove(QMouseEvent* event) {
-  if (resize_edges_) {
-    setGeometry(ResizedGeometry(resize_start_, resize_edges_,
-                                event->globalPosition().toPoint() - resize_press_, minimumSize()));
-    return true;
-  }
-  if (!moving_) {
-    // The pointer shows where a press would resize the window.
-    if (event->buttons() == Qt::NoButton && childAt(event->position().toPoint()) == nullptr) {
-      const Qt::Edges edges =
-          isMaximized() ? Qt::Edges()
-                        : ResizeEdgesAt(event->position().toPoint(), size(), kResizeMargin);
-      const bool diagonal =
-          (edges & (Qt::LeftEdge | Qt::RightEdge)) && (edges & (Qt::TopEdge | Qt::BottomEdge));
-      if (!edges) {
-        unsetCursor();
-      } else if (diagonal) {
-        const bool falling =
-            edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge);
-        setCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
-      } else {
-        setCursor((edges & (Qt::LeftEdge | Qt::RightEdge)) ? Qt::SizeHorCursor : Qt::SizeVerCursor);
-      }
-    }
-    return false;
-  }
-  move(event->globalPosition().toPoint() - move_offset_);
-  return true;
-}
-
-bool MainWindow::EndMove(QMouseEvent* event) {
-  if (resize_edges_ && event->button() == Qt::LeftButton) {
-    resize_edges_ = {};
-    return true;
-  }
-  if (!moving_ || event->button() != Qt::LeftButton) return false;
-  moving_ = false;
-  return true;
-}
-
-void MainWindow::mousePressEvent(QMouseEvent* event) {
-  // Only a press on the background itself; presses that controls pass on are theirs.
-  if (childAt(event->position().toPoint()) == nullptr && (BeginResize(event) || BeginMove(event))) {
-    return;
-  }
-  QWidget::mousePressEvent(event);
-}
-
-void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (!ContinueMove(event)) QWidget::mouseMoveEvent(event);
-}
-
-void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
-  if (!EndMove(event)) QWidget::mouseReleaseEvent(event);
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == options_ || watched == loading_) {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        return BeginMove(static_cast<QMouseEvent*>(event));
-      case QEvent::MouseMove:
-        return ContinueMove(static_cast<QMouseEvent*>(event));
-      case QEvent::MouseButtonRelease:
-        return EndMove(static_cast<QMouseEvent*>(event));
-      default:
-        break;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qinghe

@@ -1,24 +1,17 @@
 // The main window: its controls, its event handlers and the rewrite it starts.
 #pragma once
 
-#include <QPoint>
 #include <QString>
-#include <QUrl>
 #include <QWidget>
-#include <chrono>
 #include <memory>
-#include <string>
-#include <thread>
 
 #include "base/status.h"
-#include "online/http_request.h"
-#include "online/update_check.h"
-#include "qinghe_version.h"
 #include "session/rewrite_session.h"
 #include "shell/batch_dialog.h"
 #include "shell/browser_bridge.h"
 #include "shell/busy_guard.h"
 #include "shell/controls_host.h"
+#include "shell/online_actions.h"
 #include "shell/page_commands.h"
 
 class QAction;
@@ -27,12 +20,9 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
-class QMouseEvent;
 class QMovie;
 class QRadioButton;
 class QTabWidget;
-class QTimer;
-class QWebEngineLoadingInfo;
 class QWebEngineView;
 
 namespace qinghe {
@@ -40,29 +30,15 @@ namespace qinghe {
 class ChangeReview;
 class PictureButton;
 
-// The longest the help page may take to load before the window says it cannot be loaded.
-inline constexpr std::chrono::milliseconds kHelpPageDeadline{15000};
-
-// Where the window's online services go. The defaults are the build's; the program takes
-// the hosts from the environment when it names them, and tests point them at a server on
-// the loopback address.
-struct OnlineSettings {
-  std::string update_host = kUpdateHost;
-  std::string help_url;        // empty: the help page on the build's help forum
-  bool check_at_start = true;  // run the update check once on the update thread at start-up
-  std::chrono::milliseconds update_deadline = kUpdateCheckDeadline;  // of each update check
-  std::chrono::milliseconds help_deadline = kHelpPageDeadline;
-};
-
 // The frameless main window "青禾文章改写器" with its picture buttons, the tab control
 // holding the editor and result panes, the rewrite options and the settings menu. Its
 // 640 x 480 layout is its start and least size (less on a screen that has not that much
-// room); it can be resized by its edges and maximised by a double click on its background,
-// and then the panes take the extra room while the shape, the picture and the bars follow.
-// It owns the rewrite session (the database connection, the record cursor and the word
-// pairs). Every control carries its name as its object name. Its handlers run one user
-// action at a time: while a long one runs (it lets the window handle events), the other
-// commands are disabled and refused, and the window cannot be closed.
+// room); it can be resized by its edges and maximised by a double click on its background
+// (WindowDrag), and then the panes take the extra room while the shape, the picture and the
+// bars follow. It owns the rewrite session (the database connection, the record cursor and
+// the word pairs) and its online side (OnlineActions). Every control carries its name as its object
+// name. Its handlers run one user action at a time: while a long one runs (it lets the window
+// handle events), the other commands are disabled and refused, and the window cannot be closed.
 class MainWindow : public QWidget {
   Q_OBJECT
 
@@ -111,13 +87,7 @@ class MainWindow : public QWidget {
   // cannot be read is shown with its reason.
   void OpenReplacementList();
   void ApplyLinkReplacements();
-  // The settings menu under its button, and its items. The update check runs on a thread
-  // of its own while the window stays usable, with the note "正在检查新版本…" in the tool bar
-  // until its answer comes (a modal message; or the end of the program); a second request
-  // while one runs is refused. The help page loads in the result pane, tab 1; when it cannot
-  // be loaded (or has not loaded within the deadline) a page of ours says so and gives its
-  // address. The about page shows in the result pane, tab 1. Refused while a long command
-  // runs.
+  // The settings menu under its button, and its items; the online ones are OnlineActions'.
   void ShowSettingsMenu();
   // "保护词设置…": edits the stored protected words in a modal dialog.
   void EditProtectedWords();
@@ -127,20 +97,16 @@ class MainWindow : public QWidget {
   // the controls hold now, in a modal BatchRewriteDialog.
   void RewriteFolder();
   void SetBatchFolderDialog(BatchFolderDialog dialog) { batch_folders_ = std::move(dialog); }
-  void CheckForUpdateOnRequest();
-  bool IsCheckingForUpdate() const { return checking_update_; }
-  void ShowHelpPage();
-  void ShowAboutPage();
+  // The settings menu's online items (OnlineActions).
+  void CheckForUpdateOnRequest() { online_->CheckForUpdateOnRequest(); }
+  bool IsCheckingForUpdate() const { return online_->IsCheckingForUpdate(); }
+  void ShowHelpPage() { online_->ShowHelpPage(); }
+  void ShowAboutPage() { online_->ShowAboutPage(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // Refused while a long command runs; when the editor holds an unsaved article, asks
   // first whether to save it (PageCommands::SettleUnsavedArticle); 取消 keeps the window.
   void closeEvent(QCloseEvent* event) override;
@@ -161,20 +127,9 @@ class MainWindow : public QWidget {
   void SetLoadingVisible(bool visible);
   // The controls of the options group that a rewrite asks.
   ControlsHost::Controls OptionControls() const;
-  // Shows or ends the state of a running update check that the user asked for.
-  void SetCheckingUpdate(bool checking);
-  // Watches the result pane's loads for the end of a pending help page load, and shows
-  // our page in its place when it failed or was stopped at its deadline.
-  void HelpPageLoading(const QWebEngineLoadingInfo& info);
   void ShowFigures(const ExchangeReport& report);
   // The figures of the last rewrite no longer describe the article.
   void ArticleChanged();
-  // Window moves by dragging: a left press on a move handle starts one.
-  bool BeginMove(QMouseEvent* event);
-  bool ContinueMove(QMouseEvent* event);
-  bool EndMove(QMouseEvent* event);
-  // Window resizes by dragging an edge of the background.
-  bool BeginResize(QMouseEvent* event);
 
   QString program_dir_;
   QImage background_;
@@ -210,29 +165,14 @@ class MainWindow : public QWidget {
   QAction* mark_changes_ = nullptr;
   QAction* check_update_ = nullptr;
   QLabel* checking_ = nullptr;
-  QTimer* help_deadline_ = nullptr;
-  // The help page being loaded; empty when no help page load is pending.
-  QUrl pending_help_;
-  bool checking_update_ = false;
   BatchFolderDialog batch_folders_ = ShowBatchFolderDialog;
 
   std::unique_ptr<RewriteSession> session_;
   std::unique_ptr<BrowserBridge> bridge_;
   std::unique_ptr<PageCommands> pages_;
   BusyGuard busy_;
-  OnlineSettings online_;
-  CurlHttpClient http_;
-  std::unique_ptr<UpdateChecker> updates_;
-  // Last, so that they are stopped and joined before everything they use goes: the start-up
-  // check and the check the user asked for.
-  std::jthread update_thread_;
-  std::jthread request_thread_;
-  bool moving_ = false;
-  QPoint move_offset_;
-  // A resize that the windowing system does not carry out itself.
-  Qt::Edges resize_edges_;
-  QRect resize_start_;
-  QPoint resize_press_;
+  // After everything its update checks use, so that they are stopped and joined first.
+  std::unique_ptr<OnlineActions> online_;
   // 审阅改动 of the rewrite that the result pane shows.
   ChangeReview* review_ = nullptr;
   GbkText reviewed_article_;  // the article of the rewrite under review, as read
