@@ -12,6 +12,7 @@
 #include "testsupport/gbk_literal.h"
 #include "testsupport/run_cli.h"
 #include "testsupport/temp_dir_test.h"
+#include "testsupport/utf16_bytes.h"
 
 namespace qinghe {
 namespace {
@@ -171,29 +172,6 @@ TEST_F(RewriteCommandTest, QuietLeavesOutTheProgressLines) {
   EXPECT_NE(r.err.find("missing.html"), std::string::npos) << r.err;
 }
 
-// UTF-16 bytes (little-endian, with its mark) of UTF-8 text, made by the test itself.
-std::string Utf16Le(const std::string& utf8) {
-  std::string out = "\xFF\xFE";
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
-    for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += static_cast<std::size_t>(n);
-    const auto unit = [&](char32_t u) {
-      out.push_back(static_cast<char>(u & 0xFF));
-      out.push_back(static_cast<char>(u >> 8));
-    };
-    if (c < 0x10000) {
-      unit(c);
-    } else {
-      unit(0xD800 + ((c - 0x10000) >> 10));
-      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-    }
-  }
-  return out;
-}
-
 // Each file is read in the encoding it is in and its result written in that encoding, unless
 // --output-encoding says otherwise; characters outside code page 936 come back exact.
 TEST_F(RewriteCommandTest, EncodingsAreDetectedAndKept) {
@@ -204,7 +182,7 @@ TEST_F(RewriteCommandTest, EncodingsAreDetectedAndKept) {
   } cases[] = {
       {"utf8.html", "美丽😀 𠮷™", "漂亮😀 𠮷™"},
       {"bom.html", "\xEF\xBB\xBF美丽😀", "\xEF\xBB\xBF漂亮😀"},
-      {"utf16.txt", Utf16Le("美丽😀\r\n开心"), Utf16Le("漂亮😀<BR>快乐")},
+      {"utf16.txt", Utf16Bytes(U"美丽😀\r\n开心", false), Utf16Bytes(U"漂亮😀<BR>快乐", false)},
       {"gbk.html", Gbk("美丽"), Gbk("漂亮")},
   };
   for (const auto& c : cases) {
@@ -218,7 +196,7 @@ TEST_F(RewriteCommandTest, EncodingsAreDetectedAndKept) {
   // Asked for another encoding.
   const std::string utf8 = dir_ + "/u.html";
   std::ofstream(utf8, std::ios::binary) << "美丽😀";
-  EXPECT_EQ(Rewrite({"--output-encoding", "utf-16", utf8}).out, Utf16Le("漂亮😀"));
+  EXPECT_EQ(Rewrite({"--output-encoding", "utf-16", utf8}).out, Utf16Bytes(U"漂亮😀", false));
   const std::string gbk = Article("g.html", "美丽");
   EXPECT_EQ(Rewrite({"--output-encoding", "utf-8", gbk}).out, "漂亮");
   // Code page 936 cannot write the emoji: the file fails, or with --replace-invalid it is

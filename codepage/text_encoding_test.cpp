@@ -8,27 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "testsupport/utf16_bytes.h"
+
 namespace qinghe {
 namespace {
-
-// UTF-16 bytes of a UTF-32 text, with the byte order mark.
-std::string Utf16(std::u32string_view text, bool big_endian) {
-  std::string out;
-  const auto unit = [&](char32_t u) {
-    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
-    out += big_endian ? std::string{high, low} : std::string{low, high};
-  };
-  unit(0xFEFF);
-  for (const char32_t c : text) {
-    if (c < 0x10000) {
-      unit(c);
-    } else {
-      unit(0xD800 + ((c - 0x10000) >> 10));
-      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-    }
-  }
-  return out;
-}
 
 TEST(TextEncodingTest, DetectsByMarkThenUtf8ThenCodePage936) {
   struct Case {
@@ -79,8 +62,8 @@ TEST(TextEncodingTest, UnicodeFilesRoundTripThroughTheCarriedText) {
     std::string bytes;
   } files[] = {{TextEncoding::kUtf8, utf8},
                {TextEncoding::kUtf8WithBom, "\xEF\xBB\xBF" + utf8},
-               {TextEncoding::kUtf16Le, Utf16(text, false)},
-               {TextEncoding::kUtf16Be, Utf16(text, true)}};
+               {TextEncoding::kUtf16Le, Utf16Bytes(text, false)},
+               {TextEncoding::kUtf16Be, Utf16Bytes(text, true)}};
   for (const auto& file : files) {
     SCOPED_TRACE(EncodingName(file.encoding));
     const Result<std::string> carried = DecodeText(file.bytes, file.encoding);
@@ -104,14 +87,14 @@ TEST(TextEncodingTest, EscapesAreUserDefinedCharactersAndDecodeBack) {
   for (char32_t c = 0x10000; c <= 0x10FFFF; c += 4099) code_points.push_back(c);
   for (const char32_t c : code_points) {
     const std::u32string one(1, c);
-    const Result<std::string> carried = DecodeText(Utf16(one, false), TextEncoding::kUtf16Le);
+    const Result<std::string> carried = DecodeText(Utf16Bytes(one, false), TextEncoding::kUtf16Le);
     ASSERT_TRUE(carried.ok());
     ASSERT_EQ(carried->size(), 6u) << std::hex << static_cast<unsigned>(c);
     EXPECT_EQ(carried->substr(0, 2), "\xFE\xFE");
     for (std::size_t i = 2; i < 6; ++i) {
       EXPECT_GE(static_cast<unsigned char>((*carried)[i]), 0xA1) << static_cast<unsigned>(c);
     }
-    EXPECT_EQ(*EncodeText(*carried, TextEncoding::kUtf16Le), Utf16(one, false));
+    EXPECT_EQ(*EncodeText(*carried, TextEncoding::kUtf16Le), Utf16Bytes(one, false));
   }
 }
 

@@ -486,15 +486,7 @@ class MainWindowTest : public QObject {
 
   // Characters that code page 936 cannot write in a protected word: the dialog stores them as
   // themselves, shows them again, and the word protects its place in both modes.
-  void protectedWordsWithOtherCharacters_data() {
-    QTest::addColumn<QString>("character");
-    QTest::addColumn<bool>("through_panes");  // U+00A0 comes out of a pane as "&nbsp;"
-    QTest::newRow("emoji") << QStringLiteral("😀") << true;
-    QTest::newRow("outside the BMP") << QStringLiteral("𠮷") << true;
-    QTest::newRow("trade mark") << QStringLiteral("™") << true;
-    QTest::newRow("no-break space") << QStringLiteral("\u00A0") << false;
-    QTest::newRow("private use") << QStringLiteral("\uE000") << true;
-  }
+  void protectedWordsWithOtherCharacters_data() { AddOtherCharacterRows(); }
 
   void protectedWordsWithOtherCharacters() {
     QFETCH(QString, character);

@@ -732,15 +732,7 @@ class ReplacementButtonsTest : public QObject {
   // Characters that code page 936 cannot write, typed into the list window: stored as
   // themselves, shown again, and put by the pass into a UTF-8 article, whose saved file has
   // them.
-  void otherCharactersOfTheListReachTheFile_data() {
-    QTest::addColumn<QString>("character");
-    QTest::addColumn<bool>("through_panes");  // U+00A0 comes out of a pane as "&nbsp;"
-    QTest::newRow("emoji") << QStringLiteral("😀") << true;
-    QTest::newRow("outside the BMP") << QStringLiteral("𠮷") << true;
-    QTest::newRow("trade mark") << QStringLiteral("™") << true;
-    QTest::newRow("no-break space") << QStringLiteral("\u00A0") << false;
-    QTest::newRow("private use") << QStringLiteral("\uE000") << true;
-  }
+  void otherCharactersOfTheListReachTheFile_data() { AddOtherCharacterRows(); }
 
   void otherCharactersOfTheListReachTheFile() {
     QFETCH(QString, character);

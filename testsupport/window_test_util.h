@@ -33,6 +33,19 @@ T* FindControl(const QWidget& root, const char* name) {
   return control;
 }
 
+// The rows of a data function for characters that code page 936 cannot write, which the
+// program carries: "character" and "through_panes" (false where a pane gives the character
+// back as a reference, as U+00A0 comes out as "&nbsp;").
+inline void AddOtherCharacterRows() {
+  QTest::addColumn<QString>("character");
+  QTest::addColumn<bool>("through_panes");  // U+00A0 comes out of a pane as "&nbsp;"
+  QTest::newRow("emoji") << QStringLiteral("😀") << true;
+  QTest::newRow("outside the BMP") << QStringLiteral("𠮷") << true;
+  QTest::newRow("trade mark") << QStringLiteral("™") << true;
+  QTest::newRow("no-break space") << QStringLiteral("\u00A0") << false;
+  QTest::newRow("private use") << QStringLiteral("\uE000") << true;
+}
+
 }  // namespace qinghe
 
 namespace QTest {
